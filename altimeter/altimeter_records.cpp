@@ -1,0 +1,85 @@
+// The altimeter as the host sees it: header, stand-alone variables, the element chain
+//   AltimeterBackground -> AltitudeReadout -> PressureReadout -> ShortHand -> LongHand
+// and the mouse list. Every field not named is zero, the host's words included.
+#include "altimeter.h"
+
+namespace {
+constexpr uint32_t kFaceBitmap = 4096;
+constexpr uint32_t kShortHandBitmap = 8192;
+constexpr uint32_t kLongHandBitmap = 12288;
+constexpr uint32_t kAltitudeToken = 74;
+constexpr uint32_t kUnitsToken = 335;
+constexpr uint32_t kPressureToken = 342;
+constexpr PixelPair kDialCentre = {154, 154};
+constexpr PixelPair kHandPivot = {12, 12};
+constexpr uint32_t kReadoutText = kTextSingleLine | kTextCentredVertically | kTextCentred;
+constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr uint32_t kWindowGrey = 0x00282828;
+
+constinit ElementList AltimeterTop = {&AltimeterBackground.header, nullptr};
+constinit ElementList AfterBackground = {&AltitudeReadout.header, nullptr};
+constinit ElementList AfterAltitude = {&PressureReadout.header, nullptr};
+constinit ElementList AfterPressure = {&ShortHand.header, nullptr};
+constinit ElementList AfterShortHand = {&LongHand.header, nullptr};
+
+constexpr StringElement Readout(PixelPair position, PixelPair box, StringTextFn text_fn,
+                                uint32_t char_count, ElementList* next) {
+    return {
+        .header = {.kind = kString, .resource_id = kNoResource, .position = position,
+                   .gauge = &AltimeterHeader, .next_list = next, .draw_flags = 6},
+        .text_fn = text_fn,
+        .box = box,
+        .fore_color = kWhite,
+        .back_color = kWindowGrey,
+        .highlight_color = kWhite,
+        .font_face = "Courier New",
+        .font_weight = kFontWeightNormal,
+        .font_charset = kDefaultCharset,
+        .text_format = kReadoutText,
+        .char_count = char_count,
+    };
+}
+
+constexpr NeedleElement Hand(uint32_t bitmap, NeedleValueFn value_fn, ElementList* next) {
+    return {
+        .header = {.kind = kNeedle, .resource_id = bitmap, .position = kDialCentre,
+                   .pivot = kHandPivot, .gauge = &AltimeterHeader, .next_list = next,
+                   .draw_flags = 7},
+        .source = {.token = kAltitudeToken},
+        .value_fn = value_fn,
+        .param_x = 12,
+        .param_y = 155,
+    };
+}
+}  // namespace
+
+extern "C" {
+
+constinit GaugeHeader AltimeterHeader =
+    GaugeHeaderOf<AltimeterRoutines>("Altimeter", &AltimeterTop, 80);
+
+constinit LinkageRecord Linkage = LinkageOf(AltimeterHeader);
+
+constinit HostVariable UnitsVar = {.token = kUnitsToken};
+constinit HostVariable AltitudeVar = {.token = kAltitudeToken};
+constinit HostVariable PressureVar = {.token = kPressureToken};
+
+constinit StaticImageElement AltimeterBackground = {
+    .header = {.kind = kStaticImage, .resource_id = kFaceBitmap, .position = {0, 0},
+               .gauge = &AltimeterHeader, .next_list = &AfterBackground, .draw_flags = 7},
+};
+
+//                                          position     box (w, h)  callback      chars  next
+constinit StringElement AltitudeReadout = Readout({84, 88},  {135, 40}, AltitudeText, 5, &AfterAltitude);
+constinit StringElement PressureReadout = Readout({104, 174}, {96, 40}, PressureText, 4, &AfterPressure);
+
+constinit NeedleElement ShortHand = Hand(kShortHandBitmap, ShortHandValue, &AfterShortHand);
+constinit NeedleElement LongHand = Hand(kLongHandBitmap, LongHandValue, nullptr);
+
+constinit MouseRect AltimeterMouseRects[3] = {
+    Region(0, 0, 0, 0, 0xA001),
+    EndOfRegion(),
+    EndOfList(),
+};
+
+}

@@ -1,0 +1,78 @@
+// The seven lifecycle routines, written once for every gauge. Each routine hands its stage to the
+// matching host service with the gauge's own records and returns that service's result unchanged.
+// A gauge instantiates GaugeRoutines with its header, background, mouse list and the stand-alone
+// variables the host must initialise; that list of variables is the only thing gauges differ in.
+#pragma once
+
+#include "mouse_records.h"
+#include "panel_binding.h"
+
+template <GaugeHeader& header, StaticImageElement& background, auto& mouse_rects,
+          HostVariable&... standalone_variables>
+struct GaugeRoutines {
+    static uint32_t HOST_CALL Query() {
+        // Found through the header at each call; the same element the other routines use.
+        return Panel().QueryElements(header.top_elements->element);
+    }
+
+    static uint32_t HOST_CALL Install(uint32_t word) {
+        Panel().InstallElements(&background.header, word);
+        // The host has stored image_ref by now; read it once, after the install.
+        uint32_t image_ref_plus_4 = background.image_ref + 4;
+        Panel().InstallMouseRects(mouse_rects, &header, image_ref_plus_4);
+        return Panel().RegisterMouseRects(mouse_rects, &header);
+    }
+
+    static uint32_t HOST_CALL Initialize() {
+        (Panel().InitializeVariable(&standalone_variables), ...);
+        return Panel().InitializeElements(&background.header);
+    }
+
+    static uint32_t HOST_CALL Update() { return Panel().UpdateElements(&background.header); }
+
+    static uint32_t HOST_CALL Generate(uint32_t word) {
+        return Panel().GenerateElements(&background.header, word);
+    }
+
+    static uint32_t HOST_CALL Draw() { return Panel().DrawElements(&background.header); }
+
+    static uint32_t HOST_CALL Kill() {
+        Panel().UnregisterMouseRects(mouse_rects, &header);
+        return Panel().KillElements(&background.header);
+    }
+};
+
+// The header of a gauge whose routines are `Routines`; every field not named here is zero.
+template <class Routines>
+constexpr GaugeHeader GaugeHeaderOf(const char* name, ElementList* top_elements,
+                                    uint32_t nominal_size) {
+    return {
+        .layout_version = kGaugeLayoutVersion,
+        .gauge_name = name,
+        .top_elements = top_elements,
+        .GaugeQuery = Routines::Query,
+        .GaugeInstall = Routines::Install,
+        .GaugeInitialize = Routines::Initialize,
+        .GaugeUpdate = Routines::Update,
+        .GaugeGenerate = Routines::Generate,
+        .GaugeDraw = Routines::Draw,
+        .GaugeKill = Routines::Kill,
+        .reserved_40 = 0,
+        .nominal_size = nominal_size,
+        .reserved_48 = {},
+    };
+}
+
+extern "C" void HOST_CALL ModuleStart();
+extern "C" void HOST_CALL ModuleStop();
+
+// The exported Linkage of a module that offers the one gauge `header`.
+constexpr LinkageRecord LinkageOf(GaugeHeader& header) {
+    return {
+        .module_tag = kModuleTag,
+        .ModuleStart = ModuleStart,
+        .ModuleStop = ModuleStop,
+        .reserved_12 = {},
+        .gauges = {&header, nullptr},
+    };
+}

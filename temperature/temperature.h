@@ -1,0 +1,21 @@
+// The temperature gauge: records and callbacks of morvel.gau.
+#pragma once
+
+#include "../framework/gauge_routines.h"
+
+extern "C" {
+extern GaugeHeader TemperatureHeader;
+extern StaticImageElement TemperatureBackground;
+extern NeedleElement SecondNeedle;
+extern NeedleElement MainNeedle;
+extern PointTableEntry MainNeedlePoints[2];
+extern ConditionList NeedleConditions;
+extern MouseRect TemperatureMouseRects[5];
+
+double HOST_CALL MainNeedleValue(HostVariable* source);
+double HOST_CALL SecondNeedleValue(HostVariable* source);
+}
+
+// No stand-alone variables: both needles read their own source, which the host keeps current.
+using TemperatureRoutines =
+    GaugeRoutines<TemperatureHeader, TemperatureBackground, TemperatureMouseRects>;
