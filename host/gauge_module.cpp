@@ -1,0 +1,57 @@
+#include "gauge_module.h"
+
+#include <cstring>
+
+GaugeModule::GaugeModule(const std::string& path) {
+    handle_ = LoadLibraryA(path.c_str());
+    if (!handle_) {
+        error_ = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
+        return;
+    }
+    auto* import_table = reinterpret_cast<ImportTableRecord*>(GetProcAddress(handle_, "ImportTable"));
+    auto* linkage = reinterpret_cast<LinkageRecord*>(GetProcAddress(handle_, "Linkage"));
+    if (!import_table || !linkage) {
+        error_ = path + " is not a gauge module: it does not export ImportTable and Linkage";
+        return;
+    }
+    import_table_ = import_table;
+    linkage_ = linkage;
+}
+
+GaugeModule::~GaugeModule() {
+    if (handle_) FreeLibrary(handle_);
+}
+
+GaugeModule::Bytes GaugeModule::writable_data() const {
+    auto* base = reinterpret_cast<unsigned char*>(handle_);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        if (std::strncmp(reinterpret_cast<const char*>(section->Name), ".data", 8) == 0)
+            return {base + section->VirtualAddress, section->Misc.VirtualSize};
+    }
+    return {};
+}
+
+std::vector<ElementHeader*> WalkElements(const GaugeHeader& header, size_t limit) {
+    std::vector<ElementHeader*> chain;
+    ElementList* list = header.top_elements;
+    while (list && list->element && chain.size() < limit) {
+        chain.push_back(list->element);
+        list = list->element->next_list;
+    }
+    return chain;
+}
+
+std::string ModulePath(const char* file_name) {
+    // GAUGE_MODULE_DIR names another folder; by default the modules sit in the build tree's
+    // modules/ folder, beside the bin/ folder of the host's programs.
+    char dir[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA("GAUGE_MODULE_DIR", dir, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) return std::string(dir) + "\\" + file_name;
+    GetModuleFileNameA(nullptr, dir, MAX_PATH);
+    std::string path(dir);
+    path.resize(path.find_last_of("\\/") + 1);
+    return path + "..\\modules\\" + file_name;
+}
