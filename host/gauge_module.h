@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../framework/module_records.h"
+#include "../framework/mouse_records.h"
 
 class GaugeModule {
 public:
