@@ -22,6 +22,8 @@ struct GaugeCase {
     std::vector<uint32_t> standalone_tokens;  // variables GaugeInitialize initialises, in order
 };
 
+void PrintTo(const GaugeCase& gauge, std::ostream* out) { *out << gauge.file; }
+
 const GaugeCase kGauges[] = {
     {"tarvik.gau", {1, 3, 0}, {335, 74, 342}},
     {"morvel.gau", {1, 1, 3, 3, 0}, {}},

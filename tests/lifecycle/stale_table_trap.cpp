@@ -4,7 +4,10 @@ namespace {
 
 ImportTableRecord* import_table = nullptr;
 PanelServices real_table;
-PanelServices tables[2];
+// A ring of tables: after each call every table but the newest is a trap, so an address kept from
+// any earlier call in the routine is caught.
+constexpr int kTables = 8;
+PanelServices tables[kTables];
 int current = 0;
 int stale = 0;
 size_t move_count = 0;
@@ -44,8 +47,8 @@ PanelServices Trapped() {
 StaleTableTrap::StaleTableTrap(ImportTableRecord& table, const PanelServices& real) {
     import_table = &table;
     real_table = real;
+    for (PanelServices& table : tables) table = Trapped();
     tables[0] = real;
-    tables[1] = Trapped();
     current = 0;
     stale = 0;
     move_count = 0;
@@ -58,7 +61,7 @@ StaleTableTrap::~StaleTableTrap() {
 }
 
 void StaleTableTrap::Move() {
-    int next = 1 - current;
+    int next = (current + 1) % kTables;
     tables[next] = real_table;
     tables[current] = Trapped();
     current = next;
