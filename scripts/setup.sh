@@ -9,6 +9,7 @@ PACKAGES=(
   wine wine32:i386
   fonts-liberation
   googletest libgtest-dev
+  libcairo2-dev
   wine64
 )
 
