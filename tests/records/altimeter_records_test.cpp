@@ -1,0 +1,182 @@
+// tarvik.gau as the host finds it at load: the element chain walked from the header, every byte of
+// every element, the mouse list and the three stand-alone variables.
+#include <gtest/gtest.h>
+
+#include "host_walk.h"
+#include "opened_gauge.h"
+#include "record_layouts.h"
+
+namespace {
+
+struct ExpectedElement {
+    const char* name;
+    uint32_t bytes;
+    Layout layout;
+};
+
+// The altimeter's five elements in link order, with the values of its element tables.
+std::vector<ExpectedElement> AltimeterElements(uint32_t header) {
+    const StringValues readout = {
+        .box_width = 0, .box_height = 40,
+        .fore_color = 0x00FFFFFF, .back_color = 0x00282828, .highlight_color = 0x00FFFFFF,
+        .font_face = "Courier New",
+        .font_weight = 400, .font_charset = 1, .text_format = 0x25, .char_count = 0,
+    };
+    StringValues altitude = readout;
+    altitude.box_width = 135;
+    altitude.char_count = 5;
+    StringValues pressure = readout;
+    pressure.box_width = 96;
+    pressure.char_count = 4;
+    const NeedleValues hand = {
+        .token = 74, .param_x = 12, .param_y = 155, .point_count = 0, .param_c = 0,
+    };
+    return {
+        {"AltimeterBackground", kStaticImageBytes, StaticImageLayout({
+            .kind = 0, .resource_id = 4096, .position_x = 0, .position_y = 0,
+            .pivot_x = 0, .pivot_y = 0, .gauge = header, .has_next = true,
+            .has_conditions = false, .draw_flags = 7})},
+        {"AltitudeReadout", kStringBytes, StringLayout({
+            .kind = 2, .resource_id = 0xFFFFFFFF, .position_x = 84, .position_y = 88,
+            .pivot_x = 0, .pivot_y = 0, .gauge = header, .has_next = true,
+            .has_conditions = false, .draw_flags = 6}, altitude)},
+        {"PressureReadout", kStringBytes, StringLayout({
+            .kind = 2, .resource_id = 0xFFFFFFFF, .position_x = 104, .position_y = 174,
+            .pivot_x = 0, .pivot_y = 0, .gauge = header, .has_next = true,
+            .has_conditions = false, .draw_flags = 6}, pressure)},
+        {"ShortHand", kNeedleBytes, NeedleLayout({
+            .kind = 1, .resource_id = 8192, .position_x = 154, .position_y = 154,
+            .pivot_x = 12, .pivot_y = 12, .gauge = header, .has_next = true,
+            .has_conditions = false, .draw_flags = 7}, hand)},
+        {"LongHand", kNeedleBytes, NeedleLayout({
+            .kind = 1, .resource_id = 12288, .position_x = 154, .position_y = 154,
+            .pivot_x = 12, .pivot_y = 12, .gauge = header, .has_next = false,
+            .has_conditions = false, .draw_flags = 7}, hand)},
+    };
+}
+
+class AltimeterRecords : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gauge.loaded()) << gauge.module.error();
+        chain = WalkChain(*gauge.image, gauge.header);
+        ASSERT_EQ(chain.problem, "");
+    }
+    uint32_t element(size_t index) const { return chain.elements.at(index); }
+
+    OpenedGauge gauge{"tarvik.gau"};
+    ElementChain chain;
+};
+
+TEST_F(AltimeterRecords, ChainHasFiveElementsInLinkOrder) {
+    struct Link {
+        const char* name;
+        uint32_t kind;
+    };
+    const Link links[] = {
+        {"AltimeterBackground", 0}, {"AltitudeReadout", 2}, {"PressureReadout", 2},
+        {"ShortHand", 1}, {"LongHand", 1},
+    };
+    ASSERT_EQ(chain.elements.size(), std::size(links))
+        << "expected the walk from top_elements to visit 5 elements";
+    EXPECT_EQ(chain.last_next_list, 0u) << "expected LongHand's next_list to be null";
+    uint32_t sizes[] = {kStaticImageBytes, kNeedleBytes, kStringBytes};
+    for (size_t i = 0; i < std::size(links); ++i) {
+        uint32_t address = element(i);
+        EXPECT_EQ(WordAt(address), links[i].kind)
+            << "element " << i + 1 << ", expected " << links[i].name << ": kind";
+        EXPECT_EQ(WordAt(address + 32), gauge.header)
+            << links[i].name << ": expected gauge to point to the GaugeHeader";
+        // Each list holds one element's address, then the null end.
+        const char* holder = i == 0 ? "top_elements" : links[i - 1].name;
+        EXPECT_TRUE(gauge.image->in_writable_data(chain.lists[i], 8))
+            << "the list of " << holder << " at " << gauge.image->describe(chain.lists[i]);
+        EXPECT_EQ(WordAt(chain.lists[i] + 4), 0u)
+            << "the list of " << holder << ": expected its second word to end it";
+        // No element overlaps the one before it or the header.
+        uint32_t bytes = sizes[links[i].kind];
+        for (size_t j = 0; j < i; ++j) {
+            uint32_t other = element(j);
+            EXPECT_TRUE(address + bytes <= other || other + sizes[links[j].kind] <= address)
+                << links[i].name << " overlaps " << links[j].name;
+        }
+        EXPECT_TRUE(address + bytes <= gauge.header || gauge.header + 88 <= address)
+            << links[i].name << " overlaps the GaugeHeader";
+    }
+}
+
+TEST_F(AltimeterRecords, EveryElementByteAtLoad) {
+    std::vector<ExpectedElement> expected = AltimeterElements(gauge.header);
+    ASSERT_EQ(chain.elements.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        ExpectLayout(expected[i].name, element(i), expected[i].bytes, expected[i].layout,
+                     *gauge.image);
+}
+
+TEST_F(AltimeterRecords, EachElementNamesItsOwnCallback) {
+    ASSERT_EQ(chain.elements.size(), 5u);
+    EXPECT_NE(WordAt(element(1) + 168), WordAt(element(2) + 168))
+        << "expected AltitudeReadout and PressureReadout to have different text_fn";
+    EXPECT_NE(WordAt(element(3) + 88), WordAt(element(4) + 88))
+        << "expected ShortHand and LongHand to have different value_fn";
+}
+
+TEST_F(AltimeterRecords, MouseListHasOneRegion) {
+    HandedOver handed = CallKillAndInitialize(*gauge.image, gauge.import_table, gauge.header);
+    ASSERT_NE(handed.mouse_list, 0u) << "GaugeKill made these calls:\n" << handed.calls;
+    EXPECT_EQ(handed.mouse_list_header, gauge.header)
+        << "expected the mouse list to go with the GaugeHeader";
+    ASSERT_TRUE(gauge.image->in_writable_data(handed.mouse_list, 3 * kMouseRectBytes))
+        << "expected 132 bytes of mouse list in writable data at "
+        << gauge.image->describe(handed.mouse_list);
+
+    const ImageSection* data = gauge.image->section_of(handed.mouse_list);
+    MouseListShape shape = ReadMouseList(Bytes(handed.mouse_list),
+                                         (data->start + data->size - handed.mouse_list) / 44);
+    EXPECT_EQ(shape.problem, "");
+    EXPECT_EQ(shape.kinds, (std::vector<uint32_t>{1, 3, 0}))
+        << "expected a region, its end and the end of list";
+
+    const struct {
+        const char* name;
+        Layout layout;
+    } records[] = {
+        {"AltimeterMouseRects[0] (region)", MouseRectLayout(1, 0, 0, 0, 0, 0xA001)},
+        {"AltimeterMouseRects[1] (end of region)", MouseRectLayout(3, 0, 0, 0, 0, 0)},
+        {"AltimeterMouseRects[2] (end of list)", MouseRectLayout(0, 0, 0, 0, 0, 0)},
+    };
+    for (size_t i = 0; i < std::size(records); ++i)
+        ExpectLayout(records[i].name, handed.mouse_list + uint32_t(i) * kMouseRectBytes,
+                     kMouseRectBytes, records[i].layout, *gauge.image);
+}
+
+TEST_F(AltimeterRecords, StandaloneVariablesHoldOnlyTheirTokens) {
+    HandedOver handed = CallKillAndInitialize(*gauge.image, gauge.import_table, gauge.header);
+    const struct {
+        const char* name;
+        uint32_t token;
+    } variables[] = {{"UnitsVar", 335}, {"AltitudeVar", 74}, {"PressureVar", 342}};
+    ASSERT_EQ(handed.variables.size(), std::size(variables))
+        << "expected GaugeInitialize to hand three variables to InitializeVariable; calls:\n"
+        << handed.calls;
+    for (size_t i = 0; i < std::size(variables); ++i) {
+        uint32_t address = handed.variables[i];
+        ExpectLayout(variables[i].name, address, kHostVariableBytes,
+                     HostVariableLayout("", 0, variables[i].token), *gauge.image);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_TRUE(address + 28 <= handed.variables[j] || handed.variables[j] + 28 <= address)
+                << variables[i].name << " overlaps " << variables[j].name;
+        // A stand-alone variable is a record of its own, not a needle's embedded source nor any
+        // other part of an element.
+        for (size_t e = 0; e < chain.elements.size(); ++e) {
+            uint32_t start = element(e);
+            uint32_t bytes = WordAt(start) == 1 ? kNeedleBytes
+                           : WordAt(start) == 2 ? kStringBytes : kStaticImageBytes;
+            EXPECT_TRUE(address + 28 <= start || start + bytes <= address)
+                << variables[i].name << " at " << gauge.image->describe(address)
+                << " lies inside element " << e + 1 << " at " << gauge.image->describe(start);
+        }
+    }
+}
+
+}  // namespace
