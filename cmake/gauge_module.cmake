@@ -19,7 +19,7 @@ set(GAUGE_MODULE_LINK_OPTIONS
   -nostdlib -s
   -Wl,--entry,_DllMain@12
   -Wl,--no-insert-timestamp
-  -Wl,--major-subsystem-version,4 -Wl,--minor-subsystem-version,0
+  -Wl,--subsystem,windows:4.0
   -Wl,--major-os-version,4 -Wl,--minor-os-version,0
   -Wl,--disable-runtime-pseudo-reloc)
 
