@@ -1,0 +1,198 @@
+#include "drawing_panel.h"
+
+#include <algorithm>
+
+#include "drawing_canvas.h"
+#include "drawing_needle.h"
+#include "drawing_variables.h"
+
+namespace {
+
+DrawingPanel* live_panel = nullptr;
+
+// What the host stores into a static image's image_ref: the element's number in the installed
+// chain, counted from 1, so it is never zero.
+constexpr uint32_t kFirstImageRef = 1;
+
+uint32_t HOST_CALL QueryElements(ElementHeader* first) { return uint32_t(ChainFrom(first).size()); }
+uint32_t HOST_CALL InstallElements(ElementHeader* first, uint32_t) {
+    return live_panel->Install(first);
+}
+uint32_t HOST_CALL InitializeElements(ElementHeader*) { return 1; }
+uint32_t HOST_CALL UpdateElements(ElementHeader*) { return live_panel->Update(); }
+uint32_t HOST_CALL GenerateElements(ElementHeader*, uint32_t) { return 1; }
+uint32_t HOST_CALL DrawElements(ElementHeader*) { return live_panel->Draw(); }
+uint32_t HOST_CALL KillElements(ElementHeader*) { return live_panel->Kill(); }
+uint32_t HOST_CALL InstallMouseRects(MouseRect*, GaugeHeader*, uint32_t) { return 1; }
+uint32_t HOST_CALL RegisterMouseRects(MouseRect*, GaugeHeader*) { return 1; }
+uint32_t HOST_CALL UnregisterMouseRects(MouseRect*, GaugeHeader*) { return 1; }
+uint32_t HOST_CALL InitializeVariable(HostVariable* variable) {
+    live_panel->WriteValue(variable);
+    return 1;
+}
+uint32_t HOST_CALL RefreshVariable(HostVariable* variable) {
+    live_panel->WriteValue(variable);
+    return 1;
+}
+
+const char* KindName(uint32_t kind) {
+    switch (kind) {
+        case kStaticImage: return "static image";
+        case kNeedle: return "needle";
+        case kString: return "string";
+        default: return "element of unknown kind";
+    }
+}
+
+// The canvas covers (0, 0) to the far corner of every static image and text box.
+SIZE CanvasSize(const std::vector<ElementState>& elements) {
+    SIZE size = {1, 1};
+    for (const ElementState& state : elements) {
+        const ElementHeader& e = *state.element;
+        PixelPair extent = {0, 0};
+        if (e.kind == kStaticImage) extent = {state.bitmap.width, state.bitmap.height};
+        if (e.kind == kString) extent = reinterpret_cast<const StringElement&>(e).box;
+        size.cx = std::max<LONG>(size.cx, e.position.x + extent.x);
+        size.cy = std::max<LONG>(size.cy, e.position.y + extent.y);
+    }
+    return size;
+}
+
+}  // namespace
+
+std::vector<ElementHeader*> ChainFrom(ElementHeader* first, size_t limit) {
+    std::vector<ElementHeader*> chain;
+    std::vector<ElementHeader*> pending = {first};  // a stack: the next element to visit on top
+    while (!pending.empty() && chain.size() < limit) {
+        ElementHeader* element = pending.back();
+        pending.pop_back();
+        if (!element) continue;
+        chain.push_back(element);
+        std::vector<ElementHeader*> following;
+        for (ElementHeader** entry = element->next_list ? &element->next_list->element : nullptr;
+             entry && *entry && following.size() < limit; ++entry)
+            following.push_back(*entry);
+        pending.insert(pending.end(), following.rbegin(), following.rend());
+    }
+    return chain;
+}
+
+DrawingPanel::DrawingPanel(HMODULE resources) : resources_(resources) {
+    live_panel = this;
+    table_.QueryElements = QueryElements;
+    table_.InstallElements = InstallElements;
+    table_.InitializeElements = InitializeElements;
+    table_.UpdateElements = UpdateElements;
+    table_.GenerateElements = GenerateElements;
+    table_.DrawElements = DrawElements;
+    table_.KillElements = KillElements;
+    table_.InstallMouseRects = InstallMouseRects;
+    table_.RegisterMouseRects = RegisterMouseRects;
+    table_.UnregisterMouseRects = UnregisterMouseRects;
+    table_.InitializeVariable = InitializeVariable;
+    table_.RefreshVariable = RefreshVariable;
+}
+
+DrawingPanel::~DrawingPanel() {
+    if (live_panel == this) live_panel = nullptr;
+}
+
+double DrawingPanel::VariableValue(uint32_t token) const {
+    auto found = variables.find(token);
+    if (found != variables.end()) return found->second;
+    const KnownVariable* known = FindKnownVariable(token);
+    return known ? known->initial_value : 0.0;
+}
+
+const ElementState* DrawingPanel::state_of(const ElementHeader* element) const {
+    for (const ElementState& state : elements_)
+        if (state.element == element) return &state;
+    return nullptr;
+}
+
+void DrawingPanel::WriteValue(HostVariable* variable) {
+    tokens_used_.insert(variable->token);
+    variable->value = VariableValue(variable->token);
+}
+
+uint32_t DrawingPanel::Install(ElementHeader* first) {
+    constexpr size_t kLimit = 64;
+    std::vector<ElementHeader*> chain = ChainFrom(first, kLimit + 1);
+    if (chain.size() > kLimit) {
+        problems_.push_back("the element chain has more than " + std::to_string(kLimit) +
+                            " elements (does it loop?)");
+        chain.resize(kLimit);
+    }
+    // Sized once: the module keeps pointers into the text buffers until KillElements.
+    elements_.assign(chain.size(), ElementState{});
+    for (size_t i = 0; i < chain.size(); ++i) {
+        ElementState& state = elements_[i];
+        ElementHeader* element = state.element = chain[i];
+        std::string where = "element " + std::to_string(i + 1) + " (" + KindName(element->kind) + ")";
+        switch (element->kind) {
+            case kStaticImage:
+                reinterpret_cast<StaticImageElement*>(element)->image_ref = kFirstImageRef + i;
+                [[fallthrough]];
+            case kNeedle: {
+                std::string error;
+                if (!LoadKeyedBitmap(resources_, element->resource_id, state.bitmap, error))
+                    problems_.push_back(where + ": " + error);
+                if (element->kind == kNeedle)
+                    tokens_used_.insert(reinterpret_cast<NeedleElement*>(element)->source.token);
+                break;
+            }
+            case kString:
+                reinterpret_cast<StringElement*>(element)->text = state.text.data();
+                break;
+            default:
+                problems_.push_back(where + " has kind " + std::to_string(element->kind) +
+                                    ", which this host does not draw");
+        }
+    }
+    return 1;
+}
+
+uint32_t DrawingPanel::Update() {
+    for (ElementState& state : elements_) {
+        if (state.element->kind == kNeedle) {
+            auto& needle = *reinterpret_cast<NeedleElement*>(state.element);
+            needle.source.value = VariableValue(needle.source.token);
+            state.value = needle.value_fn(&needle.source);
+            state.turn = NeedleTurn(needle, state.value);
+        } else if (state.element->kind == kString) {
+            auto& string = *reinterpret_cast<StringElement*>(state.element);
+            state.text.fill(0);
+            state.value = string.text_fn(0);
+            state.text.back() = 0;  // whatever the callback wrote, the text ends inside the buffer
+        }
+    }
+    return 1;
+}
+
+uint32_t DrawingPanel::Draw() {
+    SIZE size = CanvasSize(elements_);
+    Canvas canvas(size.cx, size.cy);
+    for (const ElementState& state : elements_) {
+        const ElementHeader& element = *state.element;
+        if (!draw_only.empty() && !draw_only.count(&element)) continue;
+        bool has_bitmap = !state.bitmap.pixels.empty();
+        if (element.kind == kStaticImage && has_bitmap) {
+            canvas.DrawImage(state.bitmap, element.position);
+        } else if (element.kind == kNeedle && has_bitmap) {
+            canvas.DrawTurned(state.bitmap, element.pivot, element.position, state.turn);
+        } else if (element.kind == kString) {
+            canvas.DrawTextBox(reinterpret_cast<const StringElement&>(element), state.text.data());
+        }
+    }
+    picture_ = canvas.picture();
+    ++draw_count_;
+    return 1;
+}
+
+uint32_t DrawingPanel::Kill() {
+    // The buffers go with the host's state; the records must not keep pointing at them.
+    for (ElementState& state : elements_)
+        if (state.element->kind == kString) reinterpret_cast<StringElement*>(state.element)->text = nullptr;
+    elements_.clear();
+    return 1;
+}

@@ -1,0 +1,26 @@
+#include "drawing_picture.h"
+
+namespace {
+uint8_t Blend(uint8_t top, uint8_t top_alpha, uint8_t bottom, uint8_t bottom_alpha,
+              unsigned out_alpha) {
+    if (out_alpha == 0) return 0;
+    unsigned top_part = top * top_alpha * 255u;
+    unsigned bottom_part = bottom * bottom_alpha * (255u - top_alpha);
+    return uint8_t((top_part + bottom_part + out_alpha * 255u / 2) / (out_alpha * 255u));
+}
+}  // namespace
+
+Picture Over(const Picture& top, const Picture& bottom) {
+    Picture out(bottom.width, bottom.height);
+    for (size_t i = 0; i < out.pixels.size(); ++i) {
+        Argb t = Unpack(top.pixels[i]), b = Unpack(bottom.pixels[i]);
+        unsigned alpha = t.a + b.a * (255u - t.a) / 255u;
+        out.pixels[i] = Pack({uint8_t(alpha), Blend(t.r, t.a, b.r, b.a, alpha),
+                              Blend(t.g, t.a, b.g, b.a, alpha), Blend(t.b, t.a, b.b, b.a, alpha)});
+    }
+    return out;
+}
+
+Picture OnPanel(const Picture& picture, uint32_t panel) {
+    return Over(picture, Picture(picture.width, picture.height, panel | 0xFF000000u));
+}

@@ -1,0 +1,96 @@
+#include "drawing_png.h"
+
+#include <memory>
+#include <vector>
+
+#include "drawing_gdiplus.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
+    if (length > 1) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+    return wide;
+}
+
+bool PngEncoder(CLSID& clsid) {
+    UINT count = 0, bytes = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
+    std::vector<unsigned char> storage(bytes);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(storage.data());
+    if (Gdiplus::GetImageEncoders(count, bytes, encoders) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (std::wstring(encoders[i].MimeType) == L"image/png") {
+            clsid = encoders[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string WindowsError(DWORD code) {
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = text ? text : "";
+    if (text) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "Windows error " + std::to_string(code) : message;
+}
+
+}  // namespace
+
+bool SavePngAtomically(const Picture& picture, const std::string& path, std::string& error) {
+    EnsureGdiplus();
+    CLSID png{};
+    if (!PngEncoder(png)) {
+        error = "this system's GDI+ has no PNG encoder";
+        return false;
+    }
+    // Straight ARGB is GDI+'s PixelFormat32bppARGB exactly; the bitmap only borrows the pixels.
+    Gdiplus::Bitmap bitmap(picture.width, picture.height, picture.width * 4,
+                           PixelFormat32bppARGB,
+                           reinterpret_cast<BYTE*>(const_cast<uint32_t*>(picture.pixels.data())));
+    std::string temporary = path + ".part" + std::to_string(GetCurrentProcessId());
+    Gdiplus::Status status = bitmap.Save(Wide(temporary).c_str(), &png, nullptr);
+    if (status != Gdiplus::Ok) {
+        DeleteFileA(temporary.c_str());
+        error = "cannot write " + path + " (GDI+ status " + std::to_string(status) + ")";
+        return false;
+    }
+    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DWORD code = GetLastError();
+        DeleteFileA(temporary.c_str());
+        error = "cannot write " + path + ": " + WindowsError(code);
+        return false;
+    }
+    return true;
+}
+
+bool LoadPicture(const std::string& path, Picture& picture, std::string& error) {
+    EnsureGdiplus();
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(Wide(path).c_str()));
+    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) {
+        error = "cannot read " + path + " as an image";
+        return false;
+    }
+    picture = Picture(int(bitmap->GetWidth()), int(bitmap->GetHeight()));
+    Gdiplus::Rect all(0, 0, picture.width, picture.height);
+    Gdiplus::BitmapData data{};
+    data.Width = picture.width;
+    data.Height = picture.height;
+    data.Stride = picture.width * 4;
+    data.PixelFormat = PixelFormat32bppARGB;
+    data.Scan0 = picture.pixels.data();
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                         PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
+        error = "cannot decode the pixels of " + path;
+        return false;
+    }
+    bitmap->UnlockBits(&data);
+    return true;
+}

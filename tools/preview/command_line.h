@@ -1,0 +1,39 @@
+// The command line of gauge-preview, parsed strictly: every argument is understood or the whole
+// command is refused with a message saying which argument and why.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct FrameRequest {
+    std::string caption;
+    std::map<uint32_t, double> values;  // --set after this --frame
+};
+
+struct PreviewRequest {
+    std::string module;
+    std::string output;
+    std::map<uint32_t, double> values;  // --set before any --frame: for every frame
+    std::vector<FrameRequest> frames;   // none: one picture, not a contact sheet
+    int columns = 0;                    // 0: the default
+    std::optional<uint32_t> panel;      // 0xRRGGBB under the see-through parts
+    std::string title;
+    bool help = false;
+    bool list_variables = false;
+};
+
+// False with `error` set when the arguments (program name excluded) are not a valid command.
+bool ParseCommandLine(const std::vector<std::string>& args, PreviewRequest& request,
+                      std::string& error);
+
+// A token: decimal digits only, at most 4294967295.
+bool ParseToken(const std::string& text, uint32_t& token);
+// A value: a decimal number ("2500", "-0.5", "1e3", ".5"), or "nan", "inf", "+inf", "-inf" in
+// any case. Nothing else: no spaces, no trailing characters, no hexadecimal, nothing that overflows
+// a double. On failure `why` says what is wrong.
+bool ParseValue(const std::string& text, double& value, std::string& why);
+
+extern const char kUsage[];

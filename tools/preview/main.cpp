@@ -1,0 +1,166 @@
+// gauge-preview: draws a gauge module's gauge with the stand-in host and writes it as a PNG, one
+// picture or a captioned contact sheet of several states. See kUsage for the command line.
+#include <windows.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "drawing_layout_check.h"
+#include "drawing_life.h"
+#include "drawing_panel.h"
+#include "drawing_png.h"
+#include "drawing_sheet.h"
+#include "drawing_variables.h"
+#include "gauge_module.h"
+
+namespace {
+
+constexpr int kExitWritten = 0;
+constexpr int kExitCannotDraw = 1;
+constexpr int kExitUsage = 2;
+constexpr uint32_t kSheetPanel = 0x505860;
+constexpr int kMostColumnsByDefault = 5;
+
+int Fail(int status, const std::string& message) {
+    std::fprintf(stderr, "gauge-preview: %s\n", message.c_str());
+    if (status == kExitUsage) std::fprintf(stderr, "(gauge-preview --help shows the usage)\n");
+    return status;
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The module as given, or, for a bare file name not in the current folder, the one in this build's
+// modules folder. A full path, so LoadLibrary searches nowhere else.
+std::string ResolveModule(const std::string& given) {
+    std::string path = given;
+    if (!FileExists(path) && given.find_first_of("/\\:") == std::string::npos &&
+        FileExists(ModulePath(given.c_str())))
+        path = ModulePath(given.c_str());
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(full) : path;
+}
+
+std::string FileName(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string GaugeName(const GaugeHeader& header) {
+    std::string name;
+    for (const char* c = header.gauge_name; *c && name.size() < 64; ++c) name += *c;
+    return name;
+}
+
+std::string Describe(uint32_t token) {
+    const KnownVariable* known = FindKnownVariable(token);
+    return std::to_string(token) + (known ? std::string(" (") + known->name + ")" : "");
+}
+
+// Tokens the gauge's needles name in their sources: known to the host through the records.
+std::set<uint32_t> NeedleTokens(const GaugeHeader& header) {
+    std::set<uint32_t> tokens;
+    for (ElementHeader* element : ChainFrom(header.top_elements->element))
+        if (element->kind == kNeedle)
+            tokens.insert(reinterpret_cast<NeedleElement*>(element)->source.token);
+    return tokens;
+}
+
+std::vector<uint32_t> TokensSet(const PreviewRequest& request) {
+    std::vector<uint32_t> tokens;
+    for (const auto& [token, value] : request.values) tokens.push_back(token);
+    for (const FrameRequest& frame : request.frames)
+        for (const auto& [token, value] : frame.values) tokens.push_back(token);
+    return tokens;
+}
+
+int ListVariables(const GaugeModule& module) {
+    DrawingPanel panel(module.handle());
+    std::set<uint32_t> used;
+    {
+        GaugeLife life(module, panel);  // installs and initialises: the gauge names its variables
+        used = panel.tokens_used();
+    }
+    std::printf("host variables this host knows:\n%s", DescribeKnownVariables().c_str());
+    std::printf("tokens the gauge %s uses:", GaugeName(*module.header()).c_str());
+    for (uint32_t token : used) std::printf(" %s", Describe(token).c_str());
+    std::printf("\n");
+    return kExitWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    PreviewRequest request;
+    std::string error;
+    if (!ParseCommandLine(args, request, error)) return Fail(kExitUsage, error);
+    if (request.help) {
+        std::fputs(kUsage, stdout);
+        return kExitWritten;
+    }
+
+    std::string path = ResolveModule(request.module);
+    if (std::string problem = ModuleFileProblem(path); !problem.empty())
+        return Fail(kExitCannotDraw, problem);
+    GaugeModule module(path);
+    if (!module.loaded()) return Fail(kExitCannotDraw, module.error());
+    if (std::string problem = GaugeLayoutProblem(module); !problem.empty())
+        return Fail(kExitCannotDraw, path + " is not a gauge module this host can draw: " + problem);
+    const GaugeHeader& header = *module.header();
+
+    std::set<uint32_t> needle_tokens = NeedleTokens(header);
+    for (uint32_t token : TokensSet(request)) {
+        if (!FindKnownVariable(token) && !needle_tokens.count(token))
+            return Fail(kExitUsage, "unknown host variable token " + std::to_string(token) +
+                                        ": this host knows\n" + DescribeKnownVariables() +
+                                        "and the variables the gauge's needles name");
+    }
+    if (request.list_variables) return ListVariables(module);
+
+    std::vector<SheetFrame> frames;
+    std::set<uint32_t> used;
+    {
+        DrawingPanel panel(module.handle());
+        GaugeLife life(module, panel);
+        if (!panel.problems().empty()) {
+            std::string all;
+            for (const std::string& problem : panel.problems()) all += "\n  " + problem;
+            return Fail(kExitCannotDraw, "the gauge in " + path + " cannot be drawn:" + all);
+        }
+        std::vector<FrameRequest> states = request.frames;
+        if (states.empty()) states.push_back({});
+        for (const FrameRequest& state : states) {
+            std::map<uint32_t, double> values = request.values;
+            for (const auto& [token, value] : state.values) values[token] = value;
+            frames.push_back({life.Show(values), state.caption});
+        }
+        used = panel.tokens_used();
+    }
+    std::vector<uint32_t> set_tokens = TokensSet(request);
+    for (uint32_t token : std::set<uint32_t>(set_tokens.begin(), set_tokens.end()))
+        if (!used.count(token))
+            std::fprintf(stderr, "gauge-preview: note: the gauge never read token %s\n",
+                         Describe(token).c_str());
+
+    Picture output;
+    if (request.frames.empty()) {
+        output = request.panel ? OnPanel(frames[0].picture, *request.panel) : frames[0].picture;
+    } else {
+        int columns = request.columns ? request.columns
+                                      : std::min(int(frames.size()), kMostColumnsByDefault);
+        std::string title = request.title.empty()
+                                ? GaugeName(header) + " (" + FileName(path) + ")"
+                                : request.title;
+        output = ContactSheet(frames, columns, request.panel.value_or(kSheetPanel), title);
+    }
+    if (!SavePngAtomically(output, request.output, error)) return Fail(kExitCannotDraw, error);
+    std::printf("gauge-preview: wrote %s (%d x %d)\n", request.output.c_str(), output.width,
+                output.height);
+    return kExitWritten;
+}
