@@ -1,21 +1,34 @@
-// Calls a module routine by its raw address with one 32-bit argument pushed, and puts the stack
-// pointer back afterwards whatever the routine removed. A routine of the standard Windows
-// convention that takes no argument leaves the pushed word, one that takes one word removes it;
-// either way the caller's stack survives, so a routine found at the wrong place in a record shows
-// as a wrong call rather than a crash.
+// Calls a module routine by its raw address with the given 32-bit words pushed (first word on top),
+// then puts the stack pointer back whatever the routine removed, and reports how many bytes it
+// removed. A routine found at the wrong place in a record, or one that removes the wrong number of
+// arguments, then shows in the result instead of crashing the test.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
-inline uint32_t CallRoutine(uint32_t routine, uint32_t argument = 0) {
-    uint32_t result;
+struct RoutineCall {
+    uint32_t result;        // eax on return
+    int32_t bytes_removed;  // what the routine popped: 4 per argument under the Windows convention
+};
+
+inline RoutineCall CallRoutine(uint32_t routine, std::initializer_list<uint32_t> words = {}) {
+    const uint32_t* args = words.begin();
+    uint32_t count = static_cast<uint32_t>(words.size());
+    uint32_t result, before, after;
     asm volatile(
-        "movl %%esp, %%esi\n\t"
-        "pushl %[argument]\n\t"
+        "movl %%esp, %[before]\n\t"
+        "jecxz 2f\n"
+        "1:\n\t"
+        "pushl -4(%[args],%%ecx,4)\n\t"
+        "loop 1b\n"
+        "2:\n\t"
         "call *%[routine]\n\t"
-        "movl %%esi, %%esp"
-        : "=a"(result)
-        : [routine] "r"(routine), [argument] "r"(argument)
-        : "ecx", "edx", "esi", "memory", "cc");
-    return result;
+        "movl %%esp, %[after]\n\t"
+        "movl %[before], %%esp"
+        : "=a"(result), [before] "=&S"(before), [after] "=&D"(after), "+c"(count)
+        : [args] "b"(args), [routine] "r"(routine)
+        : "edx", "memory", "cc");
+    uint32_t pushed_top = before - 4 * static_cast<uint32_t>(words.size());
+    return {result, static_cast<int32_t>(after - pushed_top)};
 }

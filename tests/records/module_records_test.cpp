@@ -63,21 +63,22 @@ TEST_P(ModuleRecords, GaugeHeaderAtLoad) {
     }, *gauge.image);
 }
 
-// Which routine sits at which header offset shows in the service it ends with.
+// Which routine sits at which header offset shows in the service it ends with, and in the number
+// of argument bytes it removes (one word for GaugeInstall and GaugeGenerate, none for the rest).
 struct RoutineCase {
     const char* routine;
     uint32_t offset;
     Service last_service;
-    uint32_t argument;  // for the two routines that take one word; ignored by the others
+    bool takes_word;
 };
 const RoutineCase kRoutines[] = {
-    {"GaugeQuery", 12, Service::QueryElements, 0},
-    {"GaugeInstall", 16, Service::RegisterMouseRects, 0x1111},
-    {"GaugeInitialize", 20, Service::InitializeElements, 0},
-    {"GaugeUpdate", 24, Service::UpdateElements, 0},
-    {"GaugeGenerate", 28, Service::GenerateElements, 0x2222},
-    {"GaugeDraw", 32, Service::DrawElements, 0},
-    {"GaugeKill", 36, Service::KillElements, 0},
+    {"GaugeQuery", 12, Service::QueryElements, false},
+    {"GaugeInstall", 16, Service::RegisterMouseRects, true},
+    {"GaugeInitialize", 20, Service::InitializeElements, false},
+    {"GaugeUpdate", 24, Service::UpdateElements, false},
+    {"GaugeGenerate", 28, Service::GenerateElements, true},
+    {"GaugeDraw", 32, Service::DrawElements, false},
+    {"GaugeKill", 36, Service::KillElements, false},
 };
 
 TEST_P(ModuleRecords, HeaderRoutinesStandInTheirOrder) {
@@ -90,7 +91,7 @@ TEST_P(ModuleRecords, HeaderRoutinesStandInTheirOrder) {
         }
         RecordingPanel panel;
         gauge.module.bind(panel.services());
-        uint32_t result = CallRoutine(routine, row.argument);
+        RoutineCall call = row.takes_word ? CallRoutine(routine, {0x1111}) : CallRoutine(routine);
         gauge.module.bind(nullptr);
         if (panel.calls.empty()) {
             ADD_FAILURE() << row.routine << " (header byte " << row.offset << "): expected calls "
@@ -100,8 +101,10 @@ TEST_P(ModuleRecords, HeaderRoutinesStandInTheirOrder) {
         EXPECT_EQ(panel.calls.back().service, row.last_service)
             << row.routine << " (header byte " << row.offset << "): expected its last call to be "
             << ServiceName(row.last_service) << ", got:\n" << Describe(panel.calls);
-        EXPECT_EQ(result, panel.results[row.last_service])
+        EXPECT_EQ(call.result, panel.results[row.last_service])
             << row.routine << ": expected the last service's result back";
+        EXPECT_EQ(call.bytes_removed, row.takes_word ? 4 : 0)
+            << row.routine << ": argument bytes removed on return";
     }
 }
 
