@@ -159,7 +159,8 @@ IndexedBitmap draw_face(const FaceTypefaces& typefaces) {
         face.at(x, y) = kMarkEntry;
     }
   }
-  remove_lone_pixels(face, [](int x, int y) { return distance_from_centre(x, y) < kDialRadius - 1; });
+  remove_lone_pixels(face,
+                     [](int x, int y) { return distance_from_centre(x, y) < kDialRadius - 1; });
   cut_window(face, kAltitudeWindow);
   cut_window(face, kPressureWindow);
   return face;
@@ -173,8 +174,11 @@ IndexedBitmap draw_short_hand() {
     for (int x = 0; x < s.width; ++x) {
       switch (short_hand_part(x, y)) {
         case Part::kNone:
-        case Part::kHole: break;
-        case Part::kHub: hand.at(x, y) = kShortHubEntry; break;
+        case Part::kHole:
+          break;
+        case Part::kHub:
+          hand.at(x, y) = kShortHubEntry;
+          break;
         case Part::kBlade: {
           // A darker line along the top and bottom edges of the blade.
           const bool edge = background(short_hand_part, s.width, x, y - 1) ||

@@ -46,7 +46,7 @@ struct Label {
   PixelSpan span;
 };
 constexpr Label kLabels[] = {
-    {"KM", true, {112, 72, 135, 83}},    // the dial's unit, beside the numeral 9
+    {"KM", true, {112, 72, 135, 83}},     // the dial's unit, beside the numeral 9
     {"ALT", false, {96, 144, 126, 155}},  // under the altitude window
     {"MB", false, {74, 191, 96, 202}},    // beside the pressure window
 };

@@ -64,7 +64,8 @@ std::vector<std::uint8_t> encode_bmp(const IndexedBitmap& bitmap) {
 void write_bmp(const IndexedBitmap& bitmap, const std::filesystem::path& path) {
   const std::vector<std::uint8_t> bytes = encode_bmp(bitmap);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("cannot write " + path.string());
 }
 

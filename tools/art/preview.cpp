@@ -112,10 +112,12 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     const fs::path alt = root / "altimeter" / "art", tmp = root / "temperature" / "art";
     for (const char* name : {"face", "short_hand", "long_hand"})
-      enlarged(alt / (std::string(name) + ".bmp"), out / ("altimeter_" + std::string(name) + ".png"),
+      enlarged(alt / (std::string(name) + ".bmp"),
+               out / ("altimeter_" + std::string(name) + ".png"),
                std::string(name) == "face" ? 3 : 8);
     for (const char* name : {"face", "main_needle", "second_needle"})
-      enlarged(tmp / (std::string(name) + ".bmp"), out / ("temperature_" + std::string(name) + ".png"),
+      enlarged(tmp / (std::string(name) + ".bmp"),
+               out / ("temperature_" + std::string(name) + ".png"),
                std::string(name) == "face" ? 2 : 6);
     // Hand angles as the altimeter's callbacks give them: metres x 0.036 - 90 and x 0.36 - 90.
     for (const double metres : {0.0, 2870.0, 7415.0}) {

@@ -30,7 +30,8 @@ constexpr double kPlainCharcoalShare = 0.55;
 constexpr double kSlowWaveAmplitude = 2.6, kSlowWaveLength = 11.0;
 constexpr double kQuickWaveAmplitude = 1.3, kQuickWaveLength = 3.0;
 
-constexpr std::uint64_t kSlowWaveSeed = 0x7e3a1, kQuickWaveSeed = 0x51c07, kSpeckleSeed = 0xc4a2c0a1;
+constexpr std::uint64_t kSlowWaveSeed = 0x7e3a1, kQuickWaveSeed = 0x51c07,
+                        kSpeckleSeed = 0xc4a2c0a1;
 
 enum class Tone { kOutside, kCharcoal, kSlate };
 
@@ -69,7 +70,8 @@ std::vector<int> mark_levels(const Typeface& typeface) {
                    pixel_span_box(kLegendX0, kLegendY0, kLegendX1, kLegendY1));
   cairo_fill(cr);
   std::vector<int> levels;
-  for (float c : canvas.coverage()) levels.push_back(static_cast<int>(std::lround(c * kCoverageLevels)));
+  for (float c : canvas.coverage())
+    levels.push_back(static_cast<int>(std::lround(c * kCoverageLevels)));
   return levels;
 }
 
@@ -103,8 +105,9 @@ std::vector<Rgb> speckle_shades(std::size_t count, const std::map<Rgb, int, RgbO
   for (int dr = -4; dr <= 6; ++dr)
     for (int dg = -4; dg <= 6; ++dg)
       for (int db = -4; db <= 6; ++db) candidates.push_back({dr, dg, db});
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.distance() < b.distance(); });
+  std::stable_sort(
+      candidates.begin(), candidates.end(),
+      [](const Candidate& a, const Candidate& b) { return a.distance() < b.distance(); });
   std::vector<Rgb> shades;
   for (const Candidate& c : candidates) {
     if (shades.size() == count) break;
@@ -153,7 +156,8 @@ IndexedBitmap draw_face(const Typeface& typeface) {
   std::vector<Rgb> shades{kCharcoal};
   for (const Rgb& s : speckle_shades(shade_count - 1, in_use)) shades.push_back(s);
   for (std::size_t i : speckled) {
-    const auto x = static_cast<std::int64_t>(i % kFaceWidth), y = static_cast<std::int64_t>(i / kFaceWidth);
+    const auto x = static_cast<std::int64_t>(i % kFaceWidth),
+               y = static_cast<std::int64_t>(i / kFaceWidth);
     const double u = unit_hash(x, y, kSpeckleSeed);
     std::size_t shade = 0;
     if (u >= kPlainCharcoalShare) {
@@ -192,12 +196,12 @@ IndexedBitmap draw_main_needle() {
     // The point: straight edges from the tip back to the first and last rows' ends.
     int end = kTipColumn;
     if (y < kMainNeedleMiddleRow)
-      end = static_cast<int>(std::lround(kTopRowEnd + double(kTipColumn - kTopRowEnd) * y /
-                                                          kMainNeedleMiddleRow));
+      end = static_cast<int>(
+          std::lround(kTopRowEnd + double(kTipColumn - kTopRowEnd) * y / kMainNeedleMiddleRow));
     else if (y > kMainNeedleMiddleRow)
-      end = static_cast<int>(std::lround(kBottomRowEnd + double(kTipColumn - kBottomRowEnd) *
-                                                             (last_row - y) /
-                                                             (last_row - kMainNeedleMiddleRow)));
+      end = static_cast<int>(
+          std::lround(kBottomRowEnd + double(kTipColumn - kBottomRowEnd) * (last_row - y) /
+                                          (last_row - kMainNeedleMiddleRow)));
     for (int x = 0; x <= end; ++x)
       needle.at(x, y) = x <= kCounterweightEnd ? kCounterweightEntry : kPointerEntry;
   }

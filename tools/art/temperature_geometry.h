@@ -34,7 +34,8 @@ struct Numeral {
   std::string_view text;
   double cx, cy;
 };
-constexpr Numeral kNumerals[] = {{"0", 143, 266}, {"3", 167, 142}, {"6", 268, 140}, {"9", 291, 264}};
+constexpr Numeral kNumerals[] = {
+    {"0", 143, 266}, {"3", 167, 142}, {"6", 268, 140}, {"9", 291, 264}};
 constexpr double kNumeralWidth = 31.0;
 constexpr double kNumeralHeight = 49.0;
 
