@@ -16,6 +16,21 @@ Gdiplus::Bitmap Borrow(uint32_t* pixels, int width, int height) {
 
 uint32_t* Pixels(const KeyedBitmap& bitmap) { return const_cast<uint32_t*>(bitmap.pixels.data()); }
 
+// The bitmap with a see-through border `border` pixels wide. The resampler does not look beyond
+// a bitmap's edge, so a shape that fills the bitmap to its edge (the temperature needle's bar
+// does) would keep a hard, jagged outline there; with the border every outline is blended.
+KeyedBitmap WithBorder(const KeyedBitmap& bitmap, int border) {
+    KeyedBitmap padded;
+    padded.width = bitmap.width + 2 * border;
+    padded.height = bitmap.height + 2 * border;
+    padded.bits_per_pixel = bitmap.bits_per_pixel;
+    padded.pixels.assign(size_t(padded.width) * padded.height, 0);
+    for (int y = 0; y < bitmap.height; ++y)
+        std::memcpy(&padded.pixels[size_t(y + border) * padded.width + border],
+                    &bitmap.pixels[size_t(y) * bitmap.width], size_t(bitmap.width) * 4);
+    return padded;
+}
+
 }  // namespace
 
 Canvas::Canvas(int width, int height) : width_(width), height_(height) {
@@ -56,9 +71,12 @@ void Canvas::DrawImage(const KeyedBitmap& bitmap, PixelPair at) {
 
 void Canvas::DrawTurned(const KeyedBitmap& bitmap, PixelPair pivot, PixelPair position,
                         double degrees) {
+    constexpr int kBorder = 2;
+    KeyedBitmap padded = WithBorder(bitmap, kBorder);
+    pivot = {pivot.x + kBorder, pivot.y + kBorder};
     GdiFlush();
     Gdiplus::Bitmap target = Borrow(bits_, width_, height_);
-    Gdiplus::Bitmap source = Borrow(Pixels(bitmap), bitmap.width, bitmap.height);
+    Gdiplus::Bitmap source = Borrow(Pixels(padded), padded.width, padded.height);
     Gdiplus::Graphics graphics(&target);
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
     // Pixel (i, j) covers the square from (i, j) to (i + 1, j + 1), in the bitmap as on the
@@ -72,8 +90,8 @@ void Canvas::DrawTurned(const KeyedBitmap& bitmap, PixelPair pivot, PixelPair po
     graphics.TranslateTransform(Gdiplus::REAL(position.x + 0.5), Gdiplus::REAL(position.y + 0.5));
     graphics.RotateTransform(Gdiplus::REAL(turn));
     graphics.TranslateTransform(Gdiplus::REAL(-(pivot.x + 0.5)), Gdiplus::REAL(-(pivot.y + 0.5)));
-    graphics.DrawImage(&source, Gdiplus::Rect(0, 0, bitmap.width, bitmap.height), 0, 0,
-                       bitmap.width, bitmap.height, Gdiplus::UnitPixel);
+    graphics.DrawImage(&source, Gdiplus::Rect(0, 0, padded.width, padded.height), 0, 0,
+                       padded.width, padded.height, Gdiplus::UnitPixel);
 }
 
 HFONT CreateBoxFont(HDC dc, const StringElement& record, const char* text) {
