@@ -98,7 +98,7 @@ TEST_P(ModuleRecords, HeaderRoutinesStandInTheirOrder) {
                           << "ending with " << ServiceName(row.last_service) << ", got none";
             continue;
         }
-        EXPECT_EQ(panel.calls.back().service, row.last_service)
+        EXPECT_STREQ(ServiceName(panel.calls.back().service), ServiceName(row.last_service))
             << row.routine << " (header byte " << row.offset << "): expected its last call to be "
             << ServiceName(row.last_service) << ", got:\n" << Describe(panel.calls);
         EXPECT_EQ(call.result, panel.results[row.last_service])
