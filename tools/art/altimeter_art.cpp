@@ -1,5 +1,6 @@
 #include "altimeter_art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -25,18 +26,10 @@ const TickStyle& tick_style(int index) {
   return kMinorTick;
 }
 
-// Ticks, numerals and letters, as smooth coverage; thresholded afterwards.
+// Numerals and letters, as smooth coverage; thresholded afterwards.
 std::vector<float> mark_coverage(const FaceTypefaces& typefaces) {
   CoverageCanvas canvas(kFaceSize, kFaceSize);
   cairo_t* cr = canvas.context();
-  for (int i = 0; i < kTickCount; ++i) {
-    const TickStyle& style = tick_style(i);
-    cairo_save(cr);
-    cairo_translate(cr, kCentreX, kCentreY);
-    cairo_rotate(cr, i * kTickStepDegrees * kDegrees);  // clockwise on screen, from 12 o'clock
-    cairo_rectangle(cr, -style.width / 2, -kTickOuterRadius, style.width, style.length);
-    cairo_restore(cr);
-  }
   for (int digit = 0; digit <= 9; ++digit) {
     const double angle = digit * kNumeralStepDegrees * kDegrees;
     add_text_centred(cr, typefaces.numerals, std::to_string(digit),
@@ -49,6 +42,34 @@ std::vector<float> mark_coverage(const FaceTypefaces& typefaces) {
   }
   cairo_fill(cr);
   return canvas.coverage();
+}
+
+// A straight radial stroke set pixel by pixel. Stepping along the stroke's major axis, every step
+// has the same count of pixels across it, so a thin tick near the vertical or the horizontal keeps
+// one even width with a single clean step, where a thresholded slanted bar breaks up into uneven
+// pieces. A step belongs to the stroke when the stroke's centre line there lies between `inner`
+// and `outer`, so the ends carry no lone corner pixels either.
+void draw_radial_stroke(IndexedBitmap& face, double degrees_from_noon, double inner, double outer,
+                        double width, std::uint8_t entry) {
+  const double dx = std::sin(degrees_from_noon * kDegrees);
+  const double dy = -std::cos(degrees_from_noon * kDegrees);
+  const bool x_major = std::abs(dx) >= std::abs(dy);
+  const double major_step = x_major ? dx : dy, minor_step = x_major ? dy : dx;
+  const double major_centre = x_major ? kCentreX : kCentreY;
+  const double minor_centre = x_major ? kCentreY : kCentreX;
+  const int across = std::max(1, static_cast<int>(std::lround(width / std::abs(major_step))));
+  const double m0 = major_centre + inner * major_step, m1 = major_centre + outer * major_step;
+  for (int m = static_cast<int>(std::floor(std::min(m0, m1))) - 1;
+       m <= static_cast<int>(std::ceil(std::max(m0, m1))) + 1; ++m) {
+    const double along = (m - major_centre) / major_step;
+    if (along <= inner || along > outer) continue;
+    const double minor = minor_centre + along * minor_step;
+    const int first = static_cast<int>(std::lround(minor - (across - 1) / 2.0));
+    for (int k = 0; k < across; ++k) {
+      const int x = x_major ? m : first + k, y = x_major ? first + k : m;
+      if (face.contains(x, y)) face.at(x, y) = entry;
+    }
+  }
 }
 
 void cut_window(IndexedBitmap& face, const PixelSpan& window) {
@@ -88,10 +109,15 @@ Part long_hand_part(int x, int y) {
   const LongHandShape& s = kLongHand;
   if (within(x, y, s.hole_cx, s.hole_cy, s.hole_radius)) return Part::kHole;
   if (within(x, y, s.hub_cx, s.hub_cy, s.hub_radius)) return Part::kHub;
-  if (x >= s.hub_cx && x <= s.neck_end) {
-    const double along = (x - s.hub_cx) / (s.neck_end - s.hub_cx);
-    const double half = s.neck_half_height + (s.blade_half_height - s.neck_half_height) * along;
-    if (std::abs(y - s.blade_cy) <= half) return Part::kHub;
+  if (x > s.hub_cx && x <= s.neck_end) {
+    // Between the two tangents from the apex to the hub circle, short of where they touch it.
+    const double apex_distance = s.hub_apex_x - s.hub_cx;
+    const double tangent_length =
+        std::sqrt(apex_distance * apex_distance - s.hub_radius * s.hub_radius);
+    const double back_from_apex = s.hub_apex_x - x;
+    if (back_from_apex <= tangent_length * tangent_length / apex_distance &&
+        std::abs(y - s.hub_cy) <= back_from_apex * s.hub_radius / tangent_length)
+      return Part::kHub;
   }
   if (x > s.neck_end && x <= s.tip_x && std::abs(y - s.blade_cy) <= blade_half_height(s, x))
     return Part::kBlade;
@@ -158,6 +184,11 @@ IndexedBitmap draw_face(const FaceTypefaces& typefaces) {
       if (face.at(x, y) == kDialEntry && coverage[y * kFaceSize + x] >= 0.5f)
         face.at(x, y) = kMarkEntry;
     }
+  }
+  for (int i = 0; i < kTickCount; ++i) {
+    const TickStyle& style = tick_style(i);
+    draw_radial_stroke(face, i * kTickStepDegrees, kTickOuterRadius - style.length,
+                       kTickOuterRadius, style.width, kMarkEntry);
   }
   remove_lone_pixels(face,
                      [](int x, int y) { return distance_from_centre(x, y) < kDialRadius - 1; });

@@ -69,17 +69,19 @@ struct ShortHandShape {
   double hub_cx = 8.0, hub_cy = 11.5, hub_radius = 7.6;
   double hole_cx = 4.5, hole_cy = 11.5, hole_radius = 2.1;
   // The blade: parallel sides from the hub to taper_start, then tapering to a point at tip_x.
-  double blade_cy = 11.5, blade_half_height = 3.0, tip_half_height = 0.5;
+  double blade_cy = 11.5, blade_half_height = 4.0, tip_half_height = 0.5;
   int blade_start = 14, taper_start = 82, tip_x = 93;
 };
 constexpr ShortHandShape kShortHand{};
 
 struct LongHandShape {
   int width = 132;
-  // A round hub with a rim, a neck into the blade, and a hole.
+  // A round hub with a rim and a hole, drawn out into a pear towards the blade: its sides are the
+  // tangents from the circle to a point on the centre line at hub_apex_x, cut off at neck_end,
+  // where they have come in to the blade's width.
   double hub_cx = 10.0, hub_cy = 12.0, hub_radius = 8.2;
+  double hub_apex_x = 28.0;
   int neck_end = 23;
-  double neck_half_height = 4.0;
   double hole_cx = 8.0, hole_cy = 12.0, hole_radius = 3.67;
   double blade_cy = 12.0, blade_half_height = 2.0, tip_half_height = 0.0;
   int taper_start = 115, tip_x = 130;

@@ -45,16 +45,21 @@ void write_png(cairo_surface_t* s, const fs::path& path) {
   std::printf("%s\n", path.c_str());
 }
 
-void enlarged(const fs::path& bmp, const fs::path& png, int zoom) {
+struct Region {
+  int x, y, width, height;  // 0 width: the whole bitmap
+};
+
+void enlarged(const fs::path& bmp, const fs::path& png, int zoom, Region region = {}) {
   const art::BmpFile file = art::read_bmp(bmp);
+  if (region.width == 0) region = {0, 0, file.bitmap.width, file.bitmap.height};
   cairo_surface_t* picture = to_surface(file.bitmap);
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, file.bitmap.width * zoom,
-                                                    file.bitmap.height * zoom);
+  cairo_surface_t* out =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, region.width * zoom, region.height * zoom);
   cairo_t* cr = cairo_create(out);
   cairo_set_source_rgb(cr, 1, 0, 1);
   cairo_paint(cr);
   cairo_scale(cr, zoom, zoom);
-  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_set_source_surface(cr, picture, -region.x, -region.y);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
   cairo_destroy(cr);
@@ -119,6 +124,11 @@ int main(int argc, char** argv) {
       enlarged(tmp / (std::string(name) + ".bmp"),
                out / ("temperature_" + std::string(name) + ".png"),
                std::string(name) == "face" ? 2 : 6);
+    // Close-ups of the lettering and the finer marks.
+    enlarged(alt / "face.bmp", out / "altimeter_face_upper_left.png", 6, {40, 40, 130, 130});
+    enlarged(alt / "face.bmp", out / "altimeter_face_lower_right.png", 6, {150, 140, 150, 150});
+    enlarged(tmp / "face.bmp", out / "temperature_face_upper_left.png", 5, {70, 60, 180, 170});
+    enlarged(tmp / "face.bmp", out / "temperature_face_legend.png", 5, {150, 230, 180, 100});
     // Hand angles as the altimeter's callbacks give them: metres x 0.036 - 90 and x 0.36 - 90.
     for (const double metres : {0.0, 2870.0, 7415.0}) {
       composite(alt / "face.bmp",

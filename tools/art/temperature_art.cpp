@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "charcoal_speckle.h"
 #include "speckle_noise.h"
 #include "temperature_geometry.h"
 
@@ -20,10 +21,6 @@ constexpr double kDegrees = std::numbers::pi / 180.0;
 // Coverage of the white marks is kept in this many steps; the steps that occur on each tone
 // become palette entries, and the speckle shades take the rest of the palette.
 constexpr int kCoverageLevels = 64;
-
-// Share of charcoal pixels in the plain charcoal colour; the rest take the speckle shades, the
-// nearer shades more often than the farther ones.
-constexpr double kPlainCharcoalShare = 0.55;
 
 // The ragged tone line wanders about the straight line between its two rim points: a slow wave
 // and a quick one, each this many pixels at most, over about this many pixels of the line.
@@ -95,30 +92,6 @@ struct RgbOrder {
   }
 };
 
-// Shades for the speckle besides the plain charcoal, nearest to it first, none equal to `taken`.
-std::vector<Rgb> speckle_shades(std::size_t count, const std::map<Rgb, int, RgbOrder>& taken) {
-  struct Candidate {
-    int dr, dg, db;
-    int distance() const { return dr * dr + dg * dg + db * db; }
-  };
-  std::vector<Candidate> candidates;
-  for (int dr = -4; dr <= 6; ++dr)
-    for (int dg = -4; dg <= 6; ++dg)
-      for (int db = -4; db <= 6; ++db) candidates.push_back({dr, dg, db});
-  std::stable_sort(
-      candidates.begin(), candidates.end(),
-      [](const Candidate& a, const Candidate& b) { return a.distance() < b.distance(); });
-  std::vector<Rgb> shades;
-  for (const Candidate& c : candidates) {
-    if (shades.size() == count) break;
-    const Rgb shade{static_cast<std::uint8_t>(kCharcoal.red + c.dr),
-                    static_cast<std::uint8_t>(kCharcoal.green + c.dg),
-                    static_cast<std::uint8_t>(kCharcoal.blue + c.db)};
-    if (!(shade == kCharcoal) && !taken.contains(shade)) shades.push_back(shade);
-  }
-  return shades;
-}
-
 }  // namespace
 
 Palette needle_palette() {
@@ -152,19 +125,10 @@ IndexedBitmap draw_face(const Typeface& typeface) {
 
   // The speckle fills the palette up to 256 entries.
   if (in_use.size() >= 256) throw std::logic_error("temperature face: too many mark colours");
-  const std::size_t shade_count = 256 - in_use.size();
-  std::vector<Rgb> shades{kCharcoal};
-  for (const Rgb& s : speckle_shades(shade_count - 1, in_use)) shades.push_back(s);
+  const CharcoalSpeckle speckle(kCharcoal, 256 - in_use.size(),
+                                [&](const Rgb& c) { return in_use.contains(c); });
   for (std::size_t i : speckled) {
-    const auto x = static_cast<std::int64_t>(i % kFaceWidth),
-               y = static_cast<std::int64_t>(i / kFaceWidth);
-    const double u = unit_hash(x, y, kSpeckleSeed);
-    std::size_t shade = 0;
-    if (u >= kPlainCharcoalShare) {
-      const double v = (u - kPlainCharcoalShare) / (1.0 - kPlainCharcoalShare);
-      shade = 1 + static_cast<std::size_t>((shades.size() - 1) * v * v);
-    }
-    colours[i] = shades[shade];
+    colours[i] = speckle.at(static_cast<int>(i % kFaceWidth), static_cast<int>(i / kFaceWidth));
     in_use[colours[i]] = 0;
   }
   if (in_use.size() != 256)
