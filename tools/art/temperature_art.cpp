@@ -27,8 +27,7 @@ constexpr int kCoverageLevels = 64;
 constexpr double kSlowWaveAmplitude = 2.6, kSlowWaveLength = 11.0;
 constexpr double kQuickWaveAmplitude = 1.3, kQuickWaveLength = 3.0;
 
-constexpr std::uint64_t kSlowWaveSeed = 0x7e3a1, kQuickWaveSeed = 0x51c07,
-                        kSpeckleSeed = 0xc4a2c0a1;
+constexpr std::uint64_t kSlowWaveSeed = 0x7e3a1, kQuickWaveSeed = 0x51c07;
 
 enum class Tone { kOutside, kCharcoal, kSlate };
 

@@ -195,7 +195,7 @@ TEST(AltimeterFace, ACircleThroughTheTicksCrossesExactlyHundredOfThem) {
   EXPECT_EQ(runs, 100);
 }
 
-TEST(AltimeterFace, NumeralsStandUprightAt36DegreeStepsAbout97PxOut) {
+TEST(AltimeterFace, NumeralsStandAt36DegreeStepsAbout97PxOut) {
   for (int digit = 0; digit <= 9; ++digit) {
     const double a = digit * 36 * kDegrees;
     const double cx = kCx + 97 * std::sin(a), cy = kCy - 97 * std::cos(a);
