@@ -56,6 +56,14 @@ bool SavePngAtomically(const Picture& picture, const std::string& path, std::str
                            PixelFormat32bppARGB,
                            reinterpret_cast<BYTE*>(const_cast<uint32_t*>(picture.pixels.data())));
     std::string temporary = path + ".part" + std::to_string(GetCurrentProcessId());
+    // Made first by hand, so that a folder that is missing or read-only is reported in words.
+    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = "cannot write " + path + ": " + WindowsError(GetLastError());
+        return false;
+    }
+    CloseHandle(file);
     Gdiplus::Status status = bitmap.Save(Wide(temporary).c_str(), &png, nullptr);
     if (status != Gdiplus::Ok) {
         DeleteFileA(temporary.c_str());

@@ -35,12 +35,16 @@ bool FileExists(const std::string& path) {
 }
 
 // The module as given, or, for a bare file name not in the current folder, the one in this build's
-// modules folder. A full path, so LoadLibrary searches nowhere else.
+// modules folder.
 std::string ResolveModule(const std::string& given) {
-    std::string path = given;
-    if (!FileExists(path) && given.find_first_of("/\\:") == std::string::npos &&
+    if (!FileExists(given) && given.find_first_of("/\\:") == std::string::npos &&
         FileExists(ModulePath(given.c_str())))
-        path = ModulePath(given.c_str());
+        return ModulePath(given.c_str());
+    return given;
+}
+
+// A full path, so that LoadLibrary searches nowhere else for the file.
+std::string FullPath(const std::string& path) {
     char full[MAX_PATH];
     DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
     return length > 0 && length < MAX_PATH ? std::string(full) : path;
@@ -105,10 +109,11 @@ int main(int argc, char** argv) {
         return kExitWritten;
     }
 
+    // Messages name the module as the user wrote it, not in the form Windows made of it.
     std::string path = ResolveModule(request.module);
     if (std::string problem = ModuleFileProblem(path); !problem.empty())
         return Fail(kExitCannotDraw, problem);
-    GaugeModule module(path);
+    GaugeModule module(FullPath(path));
     if (!module.loaded()) return Fail(kExitCannotDraw, module.error());
     if (std::string problem = GaugeLayoutProblem(module); !problem.empty())
         return Fail(kExitCannotDraw, path + " is not a gauge module this host can draw: " + problem);
