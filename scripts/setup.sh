@@ -11,6 +11,7 @@ PACKAGES=(
   googletest libgtest-dev
   libcairo2-dev
   wine64
+  libpng-dev nlohmann-json3-dev libclang-rt-14-dev
 )
 
 missing=()

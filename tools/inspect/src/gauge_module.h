@@ -102,7 +102,8 @@ ModuleReport inspect_module(std::span<const uint8_t> file);
 // Bounds on what one module may hold; a file beyond them is reported as broken.
 inline constexpr size_t kMaxElements = 1024;
 inline constexpr size_t kMaxListLength = 1024;
-inline constexpr size_t kMaxPoints = 1024;
+inline constexpr size_t kMaxPoints = 1024;       // in one table
+inline constexpr size_t kMaxGaugePoints = 4096;  // in all tables of one gauge
 inline constexpr size_t kMaxConditions = 1024;
 inline constexpr size_t kMaxGauges = 64;
 inline constexpr size_t kMaxImportEntries = 64;

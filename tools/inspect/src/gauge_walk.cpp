@@ -165,6 +165,11 @@ class GaugeWalk {
                                                       " from there to the end of section " + image_.section_of_va(points)->name);
     if (count > kMaxPoints)
       throw InspectError(count_field.file_offset, record.label + " NeedleElement.point_count = " + std::to_string(count) + " is more than the " + std::to_string(kMaxPoints) + " entries a table may hold");
+    size_t points_so_far = 0;
+    for (const PointTable& earlier : gauge_.point_tables) points_so_far += earlier.entries.size();
+    if (points_so_far + count > kMaxGaugePoints)
+      throw InspectError(count_field.file_offset, record.label + " NeedleElement.point_count = " + std::to_string(count) + " brings the gauge's point tables past " +
+                                                      std::to_string(kMaxGaugePoints) + " entries");
     PointTable table;
     table.va = points;
     const std::string label = "point table " + std::to_string(gauge_.point_tables.size() + 1);

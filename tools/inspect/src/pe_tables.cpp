@@ -5,7 +5,7 @@ namespace {
 
 constexpr uint32_t kExportDirectorySize = 40;
 constexpr uint32_t kImportDescriptorSize = 20;
-constexpr uint32_t kMaxImportedRoutines = 65536;  // per library; a longer thunk list is taken as broken
+constexpr uint32_t kMaxImportedRoutines = 65536;  // in all; a module importing more is taken as broken
 constexpr size_t kMaxNameLength = 512;
 
 }  // namespace
@@ -65,6 +65,7 @@ std::vector<ImportedLibrary> read_imports(const PeImage& image) {
   const DataDirectory* dir = image.directory(kImportDirectory);
   if (dir == nullptr) return libraries;
   ByteView rest = image.rest_of_section(dir->rva, {dir->entry_offset, "import directory"}, "import descriptor");
+  uint32_t routines = 0;
   for (uint64_t at = 0;; at += kImportDescriptorSize) {
     ByteView descriptor = rest.sub(at, kImportDescriptorSize, "import descriptor list (no all-zero end entry before its section ends)");
     if (descriptor.all_zero(0, kImportDescriptorSize, "import descriptor")) break;
@@ -77,7 +78,8 @@ std::vector<ImportedLibrary> read_imports(const PeImage& image) {
     const Reference list_from{descriptor.file_offset() + (lookup_rva != 0 ? 0 : 16), "import lookup table of " + library.name};
     ByteView thunks = image.rest_of_section(list_rva, list_from, "import lookup table");
     for (uint64_t t = 0;; t += 4) {
-      if (t / 4 == kMaxImportedRoutines) throw InspectError(thunks.file_offset(), "import lookup table of " + library.name + " has no end within " + std::to_string(kMaxImportedRoutines) + " entries");
+      if (++routines > kMaxImportedRoutines)
+        throw InspectError(thunks.file_offset() + t, "more than " + std::to_string(kMaxImportedRoutines) + " imported routines (at the import lookup table of " + library.name + ")");
       uint32_t thunk = thunks.u32(t, "import lookup table (no zero end before its section ends)");
       if (thunk == 0) break;
       ImportedRoutine routine;

@@ -9,20 +9,30 @@
 namespace inspect {
 namespace {
 
-struct Range {
-  uint32_t begin, end;  // virtual addresses, end excluded
-};
-
+// The address ranges of records already read, merged, for "is this address inside one?".
 class Claims {
  public:
-  void add(uint32_t begin, uint32_t size) { ranges_.push_back({begin, begin + size}); }
+  void add(uint32_t begin, uint32_t size) { ranges_.push_back({begin, static_cast<uint64_t>(begin) + size}); }
   void add(const Record& record) { add(record.va, record.layout->size); }
+  void merge() {
+    std::sort(ranges_.begin(), ranges_.end());
+    std::vector<std::pair<uint64_t, uint64_t>> merged;
+    for (const auto& range : ranges_) {
+      if (!merged.empty() && range.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, range.second);
+      else
+        merged.push_back(range);
+    }
+    ranges_ = std::move(merged);
+  }
+  // After merge(): whether an address lies in one of the ranges.
   bool covers(uint32_t va) const {
-    return std::any_of(ranges_.begin(), ranges_.end(), [va](const Range& r) { return va >= r.begin && va < r.end; });
+    auto after = std::upper_bound(ranges_.begin(), ranges_.end(), std::pair<uint64_t, uint64_t>{va, UINT64_MAX});
+    return after != ranges_.begin() && va < std::prev(after)->second;
   }
 
  private:
-  std::vector<Range> ranges_;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges_;
 };
 
 Claims records_read_so_far(const ModuleReport& report) {
@@ -44,7 +54,11 @@ Claims records_read_so_far(const ModuleReport& report) {
 }
 
 // The records at `va` as a MouseRect list, or the reason they are not one.
-std::optional<MouseList> read_mouse_list(const PeImage& image, uint32_t va, std::string& why_not) {
+// The most mouse records the whole scan examines: candidates that almost form a list cost a read
+// each, and a broken file can hold many of them.
+constexpr size_t kMaxExaminedRects = 65536;
+
+std::optional<MouseList> read_mouse_list(const PeImage& image, uint32_t va, std::string& why_not, size_t& budget) {
   const uint64_t stored = stored_bytes_from(image, va);
   MouseList list;
   list.va = va;
@@ -54,6 +68,11 @@ std::optional<MouseList> read_mouse_list(const PeImage& image, uint32_t va, std:
       if (i > 0) why_not = "record " + std::to_string(i + 1) + " would run past the end of its section";
       return std::nullopt;
     }
+    if (budget == 0) {
+      why_not = "not examined further: the scan has read its " + std::to_string(kMaxExaminedRects) + " records";
+      return std::nullopt;
+    }
+    --budget;
     if (i == kMaxMouseRects) {
       why_not = "no end of list within " + std::to_string(kMaxMouseRects) + " records";
       return std::nullopt;
@@ -137,17 +156,22 @@ void scan_code_references(ModuleReport& report) {
   }
 
   Claims claims = records_read_so_far(report);
+  claims.merge();
+  // Targets go in ascending order and each record found starts at its target, so a later target lies
+  // in one of them exactly when it lies below the furthest end found so far.
+  uint64_t found_until = 0;
+  size_t budget = kMaxExaminedRects;
   for (auto& [target, from] : referrers) {
-    if (claims.covers(target)) continue;
+    if (claims.covers(target) || target < found_until) continue;
     std::string why_not;
-    if (auto list = read_mouse_list(image, target, why_not)) {
+    if (auto list = read_mouse_list(image, target, why_not, budget)) {
       list->referenced_from = from;
-      for (const Record& rect : list->rects) claims.add(rect);
+      found_until = static_cast<uint64_t>(target) + list->rects.size() * kMouseRect.size;
       report.mouse_lists.push_back(std::move(*list));
     } else if (auto variable = read_variable(image, target)) {
       variable->referenced_from = from;
       variable->record.label = "variable " + std::to_string(report.variables.size() + 1);
-      claims.add(variable->record);
+      found_until = static_cast<uint64_t>(target) + kHostVariable.size;
       report.variables.push_back(std::move(*variable));
     } else {
       report.unexplained_references.push_back({target, from, why_not.empty() ? "" : "not a MouseRect list: " + why_not});

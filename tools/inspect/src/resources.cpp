@@ -18,6 +18,7 @@ constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kFixedInfoSignature = 0xfeef04bd;
 constexpr uint32_t kFixedInfoSize = 52;
+constexpr uint64_t kMaxDecodedPixels = 4096ull * 4096;  // larger bitmaps are described, not decoded
 
 uint32_t align4(uint32_t at) { return (at + 3u) & ~3u; }
 
@@ -71,6 +72,7 @@ class DirectoryWalk {
   void read_data_entry(uint32_t offset, ResourceEntry entry, uint64_t from_offset) {
     if (out_.entries.size() == kMaxResources) throw InspectError(from_offset, "more than " + std::to_string(kMaxResources) + " resources");
     if (!section_.has(offset, kDataEntrySize)) throw InspectError(from_offset, "resource data entry at +" + hex(offset) + " lies outside the resource section");
+    if (!visited_data_.insert(offset).second) throw InspectError(from_offset, "resource data entry at +" + hex(offset) + " is reached a second time: two resources share it");
     ByteView data_entry = section_.sub(offset, kDataEntrySize, "resource data entry");
     entry.entry_offset = static_cast<uint32_t>(data_entry.file_offset());
     entry.data_rva = data_entry.u32(0, "resource data entry");
@@ -92,6 +94,7 @@ class DirectoryWalk {
   const ByteView& section_;
   Resources& out_;
   std::set<uint32_t> visited_;
+  std::set<uint32_t> visited_data_;
 };
 
 // One block of a version record: a length, a value length, a type, a UTF-16 key, then its value and
@@ -211,6 +214,10 @@ std::optional<DibBitmap> decode_dib(const ByteView& bytes, std::string& note) {
   if (stride * rows > bytes.size() - pixel_at)
     throw InspectError(bytes.file_offset() + 4, "bitmap of " + std::to_string(dib.width) + " x " + std::to_string(rows) + " pixels needs " + std::to_string(stride * rows) +
                                                     " bytes of rows, the resource has " + std::to_string(bytes.size() - pixel_at) + " after its palette");
+  if (static_cast<uint64_t>(dib.width) * rows > kMaxDecodedPixels) {
+    note = std::to_string(dib.width) + " x " + std::to_string(rows) + " pixels: too large to decode";
+    return std::nullopt;
+  }
   ByteView pixels = bytes.sub(pixel_at, stride * rows, "bitmap rows");
   const uint64_t width = static_cast<uint64_t>(dib.width);
   dib.pixels.reserve(width * rows);

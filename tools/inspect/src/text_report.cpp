@@ -1,5 +1,6 @@
 #include "text_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "reference_scan.h"
@@ -83,7 +84,8 @@ void write_gauge(std::ostream& out, const Gauge& gauge) {
   }
   std::vector<bool> conditions_shown(gauge.condition_lists.size());
   for (const Element& element : gauge.elements) {
-    const std::string indent(4 + 2 * element.depth, ' ');
+    // Deep chains would push the text off the page; past 16 levels the depth shows only in the labels.
+    const std::string indent(4 + 2 * std::min(element.depth, 16u), ' ');
     const ElementList& list = gauge.lists[element.list];
     out << "\n";
     write_record(out, element.record, indent, element.record.label + " (in ElementList " + list.label + "): ");

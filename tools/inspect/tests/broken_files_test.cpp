@@ -112,6 +112,15 @@ const BrokenFile kSelfReferencing[] = {
        return uint64_t{rsrc + 20};
      },
      0, "resource directory at +0x0 is reached a second time"},
+    {"TwoResourcesShareTheirData", nullptr,
+     [](auto& f) {
+       // Directories as built: root (32 bytes), bitmap type (24), language (24), data entry at +0x50,
+       // version type (24), language whose entry at +0x8c leads to the version's data entry.
+       const uint32_t rsrc = section_file_offset(f, ".rsrc");
+       put32(f, rsrc + 0x8c, 0x50);
+       return uint64_t{rsrc + 0x8c};
+     },
+     0, "resource data entry at +0x50 is reached a second time: two resources share it"},
 };
 INSTANTIATE_TEST_SUITE_P(SelfReferencing, BrokenFiles, ::testing::ValuesIn(kSelfReferencing), row_name);
 
