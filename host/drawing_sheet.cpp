@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -34,6 +35,29 @@ void DrawLabel(HDC dc, const std::string& text, RECT box, int height, int weight
     DeleteObject(handle);
 }
 
+// The smallest rectangle holding every pixel that shows in any frame, so that a face drawn off the
+// centre of its bitmap sits centred in its cell, and all frames keep the same framing.
+RECT ShownArea(const std::vector<SheetFrame>& frames) {
+    RECT area = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const SheetFrame& frame : frames)
+        for (int y = 0; y < frame.picture.height; ++y)
+            for (int x = 0; x < frame.picture.width; ++x)
+                if (frame.picture.at(x, y) >> 24)
+                    area = {std::min<LONG>(area.left, x), std::min<LONG>(area.top, y),
+                            std::max<LONG>(area.right, x + 1), std::max<LONG>(area.bottom, y + 1)};
+    if (area.left > area.right) area = {0, 0, 1, 1};
+    return area;
+}
+
+Picture Cropped(const Picture& picture, RECT area) {
+    Picture cropped(area.right - area.left, area.bottom - area.top);
+    for (int y = 0; y < cropped.height; ++y)
+        for (int x = 0; x < cropped.width; ++x)
+            if (picture.contains(area.left + x, area.top + y))
+                cropped.at(x, y) = picture.at(area.left + x, area.top + y);
+    return cropped;
+}
+
 }  // namespace
 
 Picture ContactSheet(const std::vector<SheetFrame>& frames, int columns, uint32_t panel,
@@ -41,11 +65,8 @@ Picture ContactSheet(const std::vector<SheetFrame>& frames, int columns, uint32_
     int count = int(frames.size());
     columns = std::max(1, std::min(columns, std::max(count, 1)));
     int rows = (count + columns - 1) / columns;
-    int cell_w = 0, cell_h = 0;
-    for (const SheetFrame& frame : frames) {
-        cell_w = std::max(cell_w, frame.picture.width);
-        cell_h = std::max(cell_h, frame.picture.height);
-    }
+    RECT shown_area = ShownArea(frames);
+    int cell_w = shown_area.right - shown_area.left, cell_h = shown_area.bottom - shown_area.top;
     int top = title.empty() ? kMargin : kTitleHeight + kMargin / 2;
     int width = kMargin + columns * (cell_w + kMargin);
     int height = top + rows * (cell_h + kCaptionHeight + kMargin);
@@ -67,7 +88,7 @@ Picture ContactSheet(const std::vector<SheetFrame>& frames, int columns, uint32_
     for (int i = 0; i < count; ++i) {
         int x = kMargin + (i % columns) * (cell_w + kMargin);
         int y = top + (i / columns) * (cell_h + kCaptionHeight + kMargin);
-        Picture shown = OnPanel(frames[i].picture, panel);
+        Picture shown = OnPanel(Cropped(frames[i].picture, shown_area), panel);
         int dx = x + (cell_w - shown.width) / 2, dy = y + (cell_h - shown.height) / 2;
         for (int row = 0; row < shown.height; ++row)
             std::memcpy(pixels + size_t(dy + row) * width + dx, &shown.pixels[size_t(row) * shown.width],
