@@ -148,8 +148,11 @@ TEST_F(PreviewCommand, ContactSheetHoldsEveryFrameAndIsOpaque) {
     Picture sheet;
     std::string error;
     ASSERT_TRUE(LoadPicture(output, sheet, error)) << error;
-    EXPECT_GE(sheet.width, 2 * 425) << "two frames of 425 px side by side";
-    EXPECT_GE(sheet.height, 2 * 420) << "two rows of frames of 420 px";
+    // Each frame is cut to the part of the face that shows: the dial disc, 297 px across.
+    constexpr int kDisc = 297;
+    EXPECT_GE(sheet.width, 2 * kDisc) << "two frames side by side";
+    EXPECT_LT(sheet.width, 3 * kDisc) << "no more than two frames side by side";
+    EXPECT_GE(sheet.height, 2 * kDisc) << "the third frame in a second row";
     int see_through = 0;
     for (uint32_t pixel : sheet.pixels) see_through += pixel >> 24 != 0xFF;
     EXPECT_EQ(see_through, 0) << "a contact sheet has no see-through pixels";
