@@ -1,0 +1,32 @@
+// The ingredients of the modules' callbacks, one added at a time, each in a routine of the needle
+// shape (handed a HostVariable, returning a double) and built with the modules' flags, so that the
+// gap between a callback and its floor can be split into what each ingredient costs.
+#pragma once
+
+#include "../framework/host_variable.h"
+
+using PartRoutine = double(HOST_CALL*)(HostVariable* source);
+
+struct CostPart {
+    const char* what;
+    PartRoutine routine;
+};
+
+// The parts, in the order they are listed.
+enum CostPartIndex {
+    kPartRead,
+    kPartWordTest,
+    kPartPlain,
+    kPartPlainHeld,
+    kPartSwitch,
+    kPartSwitchNarrowRead,
+    kPartPlainSwitched,
+    kPartScaled,
+    kPartScaledSwitched,
+    kPartScaledSwitchedPinned,
+    kPartTwoScaledOneWindow,
+    kPartTwoScaledTwoWindows,
+    kPartTwoPlainOneWindow,
+    kCostPartCount,
+};
+extern const CostPart kCostParts[kCostPartCount];

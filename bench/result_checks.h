@@ -1,0 +1,16 @@
+// Every result the runs rely on, checked before anything is timed: a fast wrong answer is no
+// benchmark. The modules must give the known answers under every host control word; the snprintf
+// builds must show the same texts; the candidate rewrites must match the modules bit for bit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench_gauges.h"
+
+// Exits with the first wrong module or snprintf result, naming what was expected and what came.
+void CheckKnownResults(const Gauges& gauges);
+
+// Each input and control word where a candidate differs from the module's callback; empty when
+// they agree everywhere. At most `limit` are listed.
+std::vector<std::string> CandidateMismatches(const Gauges& gauges, size_t limit = 8);

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The benchmark command. Times the README's build and test commands step by step, on a fresh
+# checkout and on this working tree, runs the benchmark program under Wine, and writes the results
+# with the machine they ran on to BENCHMARKS.md at the top of the repository.
+#
+#   bash bench/run.sh [--warm-only] [--rounds N]
+#
+#   --warm-only  skip the fresh checkout: time the commands on this working tree only
+#   --rounds N   rounds of the benchmark program (default 21; the figures are medians over them)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$(pwd)"
+
+fresh_checkout=1
+rounds=21
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --warm-only) fresh_checkout=0 ;;
+    --rounds) rounds="$2"; shift ;;
+    *) echo "usage: bash bench/run.sh [--warm-only] [--rounds N]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+scratch="$repo/build/bench"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+# Every bash script started below traces each command it runs, with the time it starts, into one
+# file: the steps of scripts/build.sh and scripts/test.sh are timed as they are written, whatever
+# they come to hold. (Bash reads BASH_ENV before running a script; root ignores PS4 from the
+# environment, so the trace is switched on there.)
+cat >"$scratch/trace-steps.sh" <<'EOF'
+PS4='+ ${EPOCHREALTIME} ${BASH_SOURCE[0]##*/}:${LINENO} '
+exec 7>>"$BENCH_STEP_TRACE"
+BASH_XTRACEFD=7
+set -x
+EOF
+
+# timed_readme_commands DIR NAME: runs `bash scripts/test.sh` (which runs scripts/build.sh, which
+# runs scripts/setup.sh) in DIR with the step trace on; leaves NAME.trace, NAME.log, NAME.status
+# and NAME.end (the time it ended) in the scratch folder.
+timed_readme_commands() {
+  local dir="$1" name="$2"
+  : >"$scratch/$name.trace"
+  set +e
+  (cd "$dir" && BENCH_STEP_TRACE="$scratch/$name.trace" BASH_ENV="$scratch/trace-steps.sh" \
+    bash scripts/test.sh) >"$scratch/$name.log" 2>&1
+  echo $? >"$scratch/$name.status"
+  set -e
+  echo "$EPOCHREALTIME" >"$scratch/$name.end"
+}
+
+# step_table NAME: the steps of build.sh and test.sh from NAME.trace, each with its wall time, in
+# the order they ran, then the three phases: set-up (setup.sh), build (the rest of build.sh) and
+# test (the rest of test.sh).
+step_table() {
+  local name="$1"
+  awk -v end="$(cat "$scratch/$name.end")" '
+    $1 ~ /^\++$/ && $3 ~ /^(build|test)\.sh:[0-9]+$/ {
+      n++; at[n] = $2; where[n] = $3
+      text = $0; sub(/^\++ [0-9.]+ [^ ]+ /, "", text); command[n] = text
+    }
+    END {
+      at[n + 1] = end
+      printf "| script | step | seconds |\n|---|---|---:|\n"
+      for (i = 1; i <= n; i++) {
+        seconds = at[i + 1] - at[i]
+        split(where[i], parts, ":")
+        if (parts[1] == "test.sh" && command[i] ~ /scripts\/build\.sh/) {
+          phase = "wrapper"
+        } else if (command[i] ~ /scripts\/setup\.sh/) {
+          phase = "set-up"
+        } else if (parts[1] == "build.sh") {
+          phase = "build"
+        } else {
+          phase = "test"
+        }
+        total[phase] += seconds
+        if (phase == "wrapper" || seconds < 0.01) { small += seconds; continue }
+        gsub(/\|/, "\\|", command[i])
+        printf "| `%s` | `%s` | %.2f |\n", where[i], command[i], seconds
+      }
+      printf "| | steps under 0.01 s each | %.2f |\n", small
+      printf "| **set-up** | `bash scripts/setup.sh` | **%.2f** |\n", total["set-up"]
+      printf "| **build** | the rest of `bash scripts/build.sh` | **%.2f** |\n", total["build"]
+      printf "| **test** | the rest of `bash scripts/test.sh` | **%.2f** |\n", total["test"]
+      printf "| **all** | `bash scripts/test.sh` | **%.2f** |\n", end - at[1]
+    }' "$scratch/$name.trace"
+}
+
+# slowest_build_steps DIR: the ten longest steps of the Ninja builds in DIR/build, from Ninja's log.
+slowest_build_steps() {
+  local dir="$1"
+  printf "| build | output | seconds |\n|---|---|---:|\n"
+  for preset in windows native; do
+    local log="$dir/build/$preset/.ninja_log"
+    [ -f "$log" ] || continue
+    awk -v preset="$preset" 'NR > 1 && !seen[$4]++ { printf "%s\t%s\t%.2f\n", preset, $4, ($2 - $1) / 1000 }' "$log"
+  done | sort -t"$(printf '\t')" -k3,3 -rn | head -10 |
+    awk -F'\t' '{ printf "| %s | `%s` | %.2f |\n", $1, $2, $3 }'
+}
+
+status_note() {
+  local status
+  status="$(cat "$scratch/$1.status")"
+  if [ "$status" = 0 ]; then echo "it ended with status 0"; else
+    echo "**it ended with status $status** (the last lines of its output: \`$(tail -n 3 "$scratch/$1.log" | tr '\n`|' '   ' | cut -c1-300)\`)"
+  fi
+}
+
+# ---- 1. The README's commands on a fresh checkout of HEAD, then on this working tree ----------
+
+if [ "$fresh_checkout" = 1 ]; then
+  echo "bench: timing the README's commands on a fresh checkout of HEAD"
+  git clone --quiet "$repo" "$scratch/checkout"
+  timed_readme_commands "$scratch/checkout" fresh
+fi
+echo "bench: timing the README's commands on the working tree"
+timed_readme_commands "$repo" warm
+
+# ---- 2. The benchmark program -------------------------------------------------------------------
+
+echo "bench: running the benchmark program ($rounds rounds)"
+bash scripts/wine-prefix.sh
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+bash scripts/wine-run.sh build/windows/bin/gauge_bench.exe --rounds "$rounds" >"$scratch/bench.md" \
+  2>"$scratch/bench.err" || { cat "$scratch/bench.err" >&2; exit 1; }
+load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
+
+# ---- 3. BENCHMARKS.md ---------------------------------------------------------------------------
+
+cpu="$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+family="$(grep -m1 '^cpu family' /proc/cpuinfo | cut -d: -f2 | tr -d ' ')"
+model="$(grep -m1 '^model[[:space:]]*:' /proc/cpuinfo | cut -d: -f2 | tr -d ' ')"
+mhz="$(grep -m1 '^cpu MHz' /proc/cpuinfo | cut -d: -f2 | tr -d ' ')"
+memory="$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
+virtual="$(grep -qw hypervisor /proc/cpuinfo && echo "a virtual machine" || echo "no hypervisor flag")"
+commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!BENCHMARKS.md' 2>/dev/null || echo ", with uncommitted changes")"
+
+{
+  echo "# Benchmarks"
+  echo
+  echo "Written by \`bash bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit."
+  echo "Everything below comes from that one run; \`bench/README.md\` says what is measured and how."
+  echo
+  echo "## Machine"
+  echo
+  echo "| | |"
+  echo "|---|---|"
+  echo "| CPU | $cpu (family $family, model $model), $mhz MHz, $(nproc) cores; $virtual |"
+  echo "| memory | $memory |"
+  echo "| system | $(. /etc/os-release && echo "$PRETTY_NAME"), Linux $(uname -r) |"
+  echo "| Wine | $(wine --version 2>/dev/null) |"
+  echo "| compilers | $(i686-w64-mingw32-g++-posix --version | head -1) for the Windows side; $(g++ --version | head -1) natively; $(cmake --version | head -1) |"
+  echo "| load average | $load_before before the benchmark program, $load_after after |"
+  echo
+  echo "## Callbacks and lifecycle routines"
+  echo
+  cat "$scratch/bench.md"
+  echo
+  echo "## Wall time of the README's commands"
+  echo
+  echo "\`bash scripts/test.sh\` runs \`bash scripts/build.sh\` (which runs \`bash scripts/setup.sh\`"
+  echo "first), then the tests. Each step of the two scripts is timed as it runs; *set-up* is"
+  echo "\`scripts/setup.sh\`, *build* the rest of \`scripts/build.sh\`, *test* the rest of"
+  echo "\`scripts/test.sh\`. The machine is warm: every package is installed already, so set-up only"
+  echo "checks (a cold set-up, which downloads and installs, is not measured)."
+  if [ "$fresh_checkout" = 1 ]; then
+    echo
+    echo "### A fresh checkout of HEAD on this warm machine"
+    echo
+    echo "Nothing built yet, no Wine prefix; $(status_note fresh)."
+    echo
+    step_table fresh
+    echo
+    echo "The slowest build steps, from Ninja's log:"
+    echo
+    slowest_build_steps "$scratch/checkout"
+  fi
+  echo
+  echo "### This working tree, built before"
+  echo
+  echo "What a developer waits for when running the commands again; $(status_note warm)."
+  echo
+  step_table warm
+} >BENCHMARKS.md
+
+echo "bench: wrote BENCHMARKS.md"

@@ -1,0 +1,63 @@
+#include "snprintf_readouts.h"
+
+#include <stdio.h>
+
+#include "../framework/ieee_double.h"
+
+namespace {
+
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kSixteenthsPerMillibar = 16.0;
+constexpr double kMetricSelector = 2.0;
+
+// The field and its zero byte: snprintf writes no more, whatever the value.
+constexpr unsigned kAltitudeBuffer = 6;
+constexpr unsigned kPressureBuffer = 5;
+
+double Refreshed(HostVariable& variable) {
+    BenchPanel().RefreshVariable(&variable);
+    return variable.value;
+}
+
+double Metres(double altitude) {
+    double selector = Refreshed(Bench.units);
+    if (__builtin_bit_cast(uint64_t, selector) == __builtin_bit_cast(uint64_t, kMetricSelector))
+        return altitude;
+    return ieee::IeeeDouble([](double a) { return ieee::Multiply(a, kMetresPerFoot); }, altitude);
+}
+
+double Millibars() {
+    return ieee::IeeeDouble(
+        [](double sixteenths) { return ieee::Divide(sixteenths, kSixteenthsPerMillibar); },
+        Refreshed(Bench.pressure));
+}
+
+}  // namespace
+
+namespace snprintf_readouts {
+
+double HOST_CALL AltitudeText(uint32_t) {
+    double metres = Metres(Refreshed(Bench.altitude));
+    snprintf(Bench.altitude_text, kAltitudeBuffer, "%5.0f", metres);
+    return metres;
+}
+
+double HOST_CALL PressureText(uint32_t) {
+    double millibars = Millibars();
+    snprintf(Bench.pressure_text, kPressureBuffer, "%4.0f", millibars);
+    return millibars;
+}
+
+double HOST_CALL AltitudeTextMsvcrt(uint32_t) {
+    double metres = Metres(Refreshed(Bench.altitude));
+    _snprintf(Bench.altitude_text, kAltitudeBuffer, "%5.0f", metres);
+    return metres;
+}
+
+double HOST_CALL PressureTextMsvcrt(uint32_t) {
+    double millibars = Millibars();
+    _snprintf(Bench.pressure_text, kPressureBuffer, "%4.0f", millibars);
+    return millibars;
+}
+
+}  // namespace snprintf_readouts
