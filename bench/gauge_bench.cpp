@@ -408,6 +408,15 @@ std::string SectionsMergeEstimate(const ModuleLayout& l) {
                   l.Overhead() - saved < kOverheadGoal ? ", under the goal" : ", still over the goal");
 }
 
+// What stands in the way of the estimate above with the toolchain as it is.
+constexpr const char* kSectionMergeNote =
+    "GNU ld finds the export table and the base relocations by the names of their sections: a "
+    "linker script that moves them into `.text` links, but leaves both directory entries empty. "
+    "Moving them takes a step after the link that rewrites the section table and the two "
+    "directory entries (what Microsoft's linker does with /MERGE). The 20-byte `.idata` is the "
+    "default linker script's end-of-imports marker, which a module that imports nothing does not "
+    "need. The version record's texts are the implementer's choice; fewer of them take fewer bytes.";
+
 void PrintFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs,
                    const PartRuns& parts, const std::vector<LifecycleRuns>& lifecycle,
                    const std::vector<std::pair<std::string, ModuleLayout>>& layouts) {
@@ -464,9 +473,10 @@ void PrintFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs
                     "windows. Under the words that the switch really changes (0x037F, 0x007F) "
                     "they take up to %.1f ns against %.1f ns under 0x027F, while the ingredient "
                     "routine with the same two windows takes at most %.1f ns under any word. The "
-                    "extra time belongs to where the module's code falls: on this CPU two real "
-                    "control-word changes in quick succession stall at some code placements and "
-                    "not at others. One window per callback, or none, avoids it.\n",
+                    "extra time belongs to where the module's code falls, not to what it does: on "
+                    "this CPU code that really changes the control word stalls at some placements "
+                    "and not at others. One window per callback halves the changes; no window at "
+                    "all, where the host's word allows it, leaves nothing to stall.\n",
                     hand_feet_other, hand_feet_windows, two_windows_most);
     double least_needle = part(kPartPlainHeld, 0) + over_read(kPartWordTest, 0);
     double least_ratio = least_needle / part(kPartRead, 0);
@@ -543,6 +553,10 @@ void PrintFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs
                         SectionsMergeEstimate(l).c_str());
         std::printf("\n\n");
     }
+    if (std::any_of(layouts.begin(), layouts.end(),
+                    [](const auto& m) { return m.second.Overhead() >= kOverheadGoal; })) {
+        std::printf("%s\n\n", kSectionMergeNote);
+    }
 }
 
 }  // namespace
@@ -566,7 +580,7 @@ int main(int argc, char** argv) {
         }
     Gauges gauges = StartGauges(tarvik, morvel);
     CheckKnownResults(gauges);
-    std::vector<std::string> candidate_mismatches = CandidateMismatches(gauges);
+    CandidateCheck candidate_check = CheckCandidates(gauges);
 
     CallTimer timer;
     std::vector<CallbackRuns> callbacks = AddCallbacks(timer, gauges);
@@ -623,15 +637,16 @@ int main(int argc, char** argv) {
     std::printf("\n### Candidate rewrites of the callbacks\n\n");
     std::printf("Measured in the same rounds as the tables above, against the same floors; "
                 "`bench/candidate_callbacks.h` says what each changes. ");
-    if (candidate_mismatches.empty()) {
+    if (candidate_check.mismatches.empty()) {
         std::printf("Before the runs every candidate was compared with the module's callback on "
-                    "3,540 inputs (hand-picked hard cases, random bit patterns, random values "
+                    "%zu input values (hand-picked hard cases, random bit patterns, random values "
                     "across the shown ranges), 4 units selectors and the 3 control words: results "
-                    "equal bit for bit, texts equal, the control word left as found.\n");
+                    "equal bit for bit, texts equal, the control word left as found.\n",
+                    candidate_check.values);
     } else {
         std::printf("**The candidates do not match the modules**, so their timings show cost "
                     "only, not a drop-in change. First differences:\n\n");
-        for (const auto& m : candidate_mismatches) std::printf("- %s\n", m.c_str());
+        for (const auto& m : candidate_check.mismatches) std::printf("- %s\n", m.c_str());
     }
     for (int i = 0; i < kCaseCount; ++i) {
         std::printf("\n#### Candidates: %s\n\n", kCases[i].name);

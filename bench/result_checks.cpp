@@ -124,7 +124,7 @@ void CheckKnownResults(const Gauges& gauges) {
     SetControlWord(start);
 }
 
-std::vector<std::string> CandidateMismatches(const Gauges& gauges, size_t limit) {
+CandidateCheck CheckCandidates(const Gauges& gauges, size_t limit) {
     const Altimeter& a = gauges.altimeter;
     const Thermometer& t = gauges.thermometer;
     struct Needle {
@@ -203,5 +203,5 @@ std::vector<std::string> CandidateMismatches(const Gauges& gauges, size_t limit)
         }
     }
     SetControlWord(start);
-    return mismatches;
+    return {values.size(), mismatches};
 }

@@ -11,6 +11,10 @@
 // Exits with the first wrong module or snprintf result, naming what was expected and what came.
 void CheckKnownResults(const Gauges& gauges);
 
-// Each input and control word where a candidate differs from the module's callback; empty when
-// they agree everywhere. At most `limit` are listed.
-std::vector<std::string> CandidateMismatches(const Gauges& gauges, size_t limit = 8);
+// Each input and control word where a candidate differs from the module's callback (at most
+// `limit` of them; none when they agree everywhere), and how many input values were tried.
+struct CandidateCheck {
+    size_t values = 0;
+    std::vector<std::string> mismatches;
+};
+CandidateCheck CheckCandidates(const Gauges& gauges, size_t limit = 8);

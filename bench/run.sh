@@ -101,6 +101,18 @@ slowest_build_steps() {
     awk -F'\t' '{ printf "| %s | `%s` | %.2f |\n", $1, $2, $3 }'
 }
 
+# prefix_note NAME: how long creating the Wine prefix took, if NAME's run created it.
+prefix_note() {
+  awk '
+    $3 ~ /^wine-prefix\.sh:/ && /creating/ && !start { start = $2 }
+    start && !end && touched { end = $2 }
+    start && $3 ~ /^wine-prefix\.sh:/ && $4 == "touch" { touched = 1 }
+    END {
+      if (start && end)
+        printf "Creating the Wine prefix (`scripts/wine-prefix.sh`, run by the first Windows program that needs it) took %.2f s of that.\n", end - start
+    }' "$scratch/$1.trace"
+}
+
 status_note() {
   local status
   status="$(cat "$scratch/$1.status")"
@@ -173,6 +185,8 @@ commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!BENCHMARKS.
     echo "Nothing built yet, no Wine prefix; $(status_note fresh)."
     echo
     step_table fresh
+    echo
+    prefix_note fresh
     echo
     echo "The slowest build steps, from Ninja's log:"
     echo
