@@ -499,7 +499,7 @@ void PrintFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs
                     "not measured here) would make the other words as cheap as 0x%04X for sure.",
                     c_needles_other.least, c_needles_other.least_at.c_str(), c_needles_other.most,
                     c_needles_other.most_at.c_str(), kHostWords[0].word);
-    std::printf("\n\nHow far down it can go: the temperature needles' floor is a bare read (%.1f ns). "
+    std::printf("\n\nHow far down it can go: the temperature needles' floor is a bare read (%.1f ns in the ingredients table). "
                 "Reading and testing the host's word, a plain multiply and the two limit tests, "
                 "with no switch at all, add %+.1f ns: %.2fx that floor%s. Where the host's word "
                 "needs the switch, the switch alone adds %+.1f ns even with the 16-bit load, "
