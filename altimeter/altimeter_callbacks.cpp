@@ -33,16 +33,19 @@ double Refreshed(HostVariable& variable) {
     return variable.value;
 }
 
-// Applies the units rule to an altitude just read; refreshes UnitsVar to do so.
-double Metres(double altitude) {
-    if (SelectsMetres(Refreshed(UnitsVar))) return altitude;
-    return ieee::IeeeDouble([](double a) { return ieee::Multiply(a, kMetresPerFoot); }, altitude);
-}
-
-double HandAngle(double metres, double degrees_per_metre) {
-    return ieee::IeeeDouble(
-        [](double m, double rate) { return ieee::Multiply(m, rate) - kZeroAtTwelveOClock; }, metres,
-        degrees_per_metre);
+// Applies the units rule to `altitude`, read from `source` just now, and refreshes UnitsVar to do
+// so; then `degrees_per_metre` turns the metres into a hand angle.
+template <double degrees_per_metre>
+double HandAngle(const HostVariable& source) {
+    bool tiny = ieee::MayLeaveNormalRange(source.value);
+    double altitude = source.value;
+    bool metres = SelectsMetres(Refreshed(UnitsVar));
+    return ieee::AsDoubles(
+        [tiny, metres](double a) {
+            double m = metres ? a : ieee::Multiply(a, kMetresPerFoot, tiny);
+            return ieee::Multiply(m, degrees_per_metre, tiny) - kZeroAtTwelveOClock;
+        },
+        altitude);
 }
 
 }  // namespace
@@ -50,23 +53,30 @@ double HandAngle(double metres, double degrees_per_metre) {
 extern "C" {
 
 double HOST_CALL ShortHandValue(HostVariable* source) {
-    return HandAngle(Metres(source->value), kShortHandDegreesPerMetre);
+    return HandAngle<kShortHandDegreesPerMetre>(*source);
 }
 
 double HOST_CALL LongHandValue(HostVariable* source) {
-    return HandAngle(Metres(source->value), kLongHandDegreesPerMetre);
+    return HandAngle<kLongHandDegreesPerMetre>(*source);
 }
 
 double HOST_CALL AltitudeText(uint32_t) {
-    double metres = Metres(Refreshed(AltitudeVar));
+    double altitude = Refreshed(AltitudeVar);
+    bool tiny = ieee::MayLeaveNormalRange(AltitudeVar.value);
+    double metres = altitude;
+    if (!SelectsMetres(Refreshed(UnitsVar))) {
+        metres = ieee::AsDoubles(
+            [tiny](double a) { return ieee::Multiply(a, kMetresPerFoot, tiny); }, altitude);
+    }
     FormatReadout(AltitudeReadout.text, metres, kAltitudeWidth);
     return metres;
 }
 
 double HOST_CALL PressureText(uint32_t) {
-    double millibars = ieee::IeeeDouble(
-        [](double sixteenths) { return ieee::Divide(sixteenths, kSixteenthsPerMillibar); },
-        Refreshed(PressureVar));
+    double sixteenths = Refreshed(PressureVar);
+    bool tiny = ieee::MayLeaveNormalRange(PressureVar.value);
+    double millibars = ieee::AsDoubles(
+        [tiny](double s) { return ieee::Divide(s, kSixteenthsPerMillibar, tiny); }, sixteenths);
     FormatReadout(PressureReadout.text, millibars, kPressureWidth);
     return millibars;
 }

@@ -17,15 +17,17 @@ constexpr double kSecondUpperLimit = 4320.0; // 3.6 x kMainUpperLimit
 constexpr double kLowerLimit = 0.0;
 
 // The upper test comes first, so that a NaN fails both tests and ends at the lower limit.
-double Held(double value, double factor, double upper_limit) {
-    return ieee::IeeeDouble(
-        [](double v, double f, double upper) {
-            double product = ieee::Multiply(v, f);
-            if (product > upper) return upper;
+template <double factor, double upper_limit>
+double Held(const HostVariable& source) {
+    bool tiny = ieee::MayLeaveNormalRange(source.value);
+    return ieee::AsDoubles(
+        [tiny](double v) {
+            double product = ieee::Multiply(v, factor, tiny);
+            if (product > upper_limit) return upper_limit;
             if (!(product >= kLowerLimit)) return kLowerLimit;
             return product;
         },
-        value, factor, upper_limit);
+        source.value);
 }
 
 }  // namespace
@@ -33,11 +35,11 @@ double Held(double value, double factor, double upper_limit) {
 extern "C" {
 
 double HOST_CALL MainNeedleValue(HostVariable* source) {
-    return Held(source->value, kMainFactor, kMainUpperLimit);
+    return Held<kMainFactor, kMainUpperLimit>(*source);
 }
 
 double HOST_CALL SecondNeedleValue(HostVariable* source) {
-    return Held(source->value, kSecondFactor, kSecondUpperLimit);
+    return Held<kSecondFactor, kSecondUpperLimit>(*source);
 }
 
 }
