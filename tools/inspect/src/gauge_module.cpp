@@ -31,20 +31,20 @@ void check_record(const PeImage& image, const Record& record, ModuleReport& repo
   const std::string name = record.label + " " + std::string(record.layout->name);
   const uint32_t rva = record.va - image.image_base;
   for (const Field& field : record.fields) {
-    const FieldSpec& spec = *field.spec;
-    const std::string where = name + "." + std::string(spec.name);
-    if (must_be_zero(spec.kind) && !field.zero)
-      report.warnings.push_back({field.file_offset, where + " (bytes " + std::to_string(spec.offset) + " to " + std::to_string(spec.offset + spec.width - 1) +
+    const FieldDef& def = *field.def;
+    const std::string where = name + "." + std::string(def.name);
+    if (must_be_zero(def.kind) && !field.zero)
+      report.warnings.push_back({field.file_offset, where + " (bytes " + std::to_string(def.offset) + " to " + std::to_string(def.offset + def.width - 1) +
                                                         ") is not zero, as it must be in the file"});
-    if (spec.kind == FieldKind::Characters) {
-      ByteView bytes = image.read_va(record.va + spec.offset, spec.width, {field.file_offset, where}, "text");
-      if (field.text.size() == spec.width) {
-        report.warnings.push_back({field.file_offset, where + " has no zero byte in its " + std::to_string(spec.width) + " bytes"});
-      } else if (!bytes.all_zero(field.text.size(), spec.width - field.text.size(), "text")) {
+    if (def.kind == FieldKind::Characters) {
+      ByteView bytes = image.read_va(record.va + def.offset, def.width, {field.file_offset, where}, "text");
+      if (field.text.size() == def.width) {
+        report.warnings.push_back({field.file_offset, where + " has no zero byte in its " + std::to_string(def.width) + " bytes"});
+      } else if (!bytes.all_zero(field.text.size(), def.width - field.text.size(), "text")) {
         report.warnings.push_back({field.file_offset, where + " is not filled with zero bytes after its text"});
       }
     }
-    if (is_address(spec.kind) && field.word != 0) {
+    if (is_address(def.kind) && field.word != 0) {
       ++report.address_fields;
       if (field.relocated) {
         ++report.address_fields_relocated;
@@ -56,12 +56,12 @@ void check_record(const PeImage& image, const Record& record, ModuleReport& repo
   const auto& relocated = image.relocated_words();
   for (auto it = std::lower_bound(relocated.begin(), relocated.end(), rva); it != relocated.end() && *it < rva + record.layout->size; ++it) {
     const uint32_t at = *it - rva;
-    const FieldSpec* spec = nullptr;
+    const FieldDef* def = nullptr;
     for (const Field& field : record.fields)
-      if (at >= field.spec->offset && at < field.spec->offset + field.spec->width) spec = field.spec;
-    if (spec == nullptr || !is_address(spec->kind) || spec->offset != at || record.field(spec->name).word == 0)
+      if (at >= field.def->offset && at < field.def->offset + field.def->width) def = field.def;
+    if (def == nullptr || !is_address(def->kind) || def->offset != at || record.field(def->name).word == 0)
       report.warnings.push_back({image.file_offset_of_rva(*it), "a base relocation covers byte " + std::to_string(at) + " of " + name +
-                                                                     (spec ? " (in " + std::string(spec->name) + ")" : "") + ", which is not a non-zero address field"});
+                                                                     (def ? " (in " + std::string(def->name) + ")" : "") + ", which is not a non-zero address field"});
   }
 }
 

@@ -33,13 +33,13 @@ Json offsets(const std::vector<uint32_t>& values) {
 }
 
 Json field_json(const Field& field) {
-  const FieldSpec& spec = *field.spec;
+  const FieldDef& def = *field.def;
   Json out;
-  out["name"] = spec.name;
-  out["offset"] = spec.offset;
-  out["width"] = spec.width;
-  out["kind"] = kind_name(spec.kind);
-  switch (spec.kind) {
+  out["name"] = def.name;
+  out["offset"] = def.offset;
+  out["width"] = def.width;
+  out["kind"] = kind_name(def.kind);
+  switch (def.kind) {
     case FieldKind::Signed: out["value"] = static_cast<int32_t>(field.word); break;
     case FieldKind::Double:
       // JSON has no infinities or NaN; such a value goes as its text.
@@ -49,12 +49,12 @@ Json field_json(const Field& field) {
     case FieldKind::HostWord:
     case FieldKind::Reserved:
       out["zero"] = field.zero;
-      if (spec.width == 4) out["value"] = field.word;
+      if (def.width == 4) out["value"] = field.word;
       break;
     default: out["value"] = field.word; break;
   }
-  if (spec.width == 4) out["relocated"] = field.relocated;
-  if (is_address(spec.kind) && !field.target.empty()) out["target"] = field.target;
+  if (def.width == 4) out["relocated"] = field.relocated;
+  if (is_address(def.kind) && !field.target.empty()) out["target"] = field.target;
   out["file_offset"] = field.file_offset;
   return out;
 }

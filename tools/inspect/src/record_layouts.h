@@ -25,7 +25,7 @@ enum class FieldKind {
   Reserved,        // words nobody in the module uses: zero in the file
 };
 
-struct FieldSpec {
+struct FieldDef {
   std::string_view name;
   uint32_t offset = 0;
   uint32_t width = 0;
@@ -35,7 +35,7 @@ struct FieldSpec {
 struct RecordLayout {
   std::string_view name;
   uint32_t size = 0;
-  std::span<const FieldSpec> fields;
+  std::span<const FieldDef> fields;
 };
 
 constexpr bool is_word(FieldKind kind) {
@@ -50,7 +50,7 @@ constexpr bool must_be_zero(FieldKind kind) { return kind == FieldKind::HostWord
 // every word-sized kind is 4 bytes wide and every double 8.
 constexpr bool tiles_exactly(const RecordLayout& layout) {
   uint32_t at = 0;
-  for (const FieldSpec& field : layout.fields) {
+  for (const FieldDef& field : layout.fields) {
     if (field.offset != at || field.width == 0) return false;
     if (is_word(field.kind) && field.width != 4) return false;
     if (field.kind == FieldKind::Double && field.width != 8) return false;
@@ -60,14 +60,14 @@ constexpr bool tiles_exactly(const RecordLayout& layout) {
 }
 
 constexpr uint32_t offset_of(const RecordLayout& layout, std::string_view name) {
-  for (const FieldSpec& field : layout.fields)
+  for (const FieldDef& field : layout.fields)
     if (field.name == name) return field.offset;
   return UINT32_MAX;
 }
 
 template <size_t A, size_t B>
-constexpr std::array<FieldSpec, A + B> join(const std::array<FieldSpec, A>& head, const std::array<FieldSpec, B>& tail) {
-  std::array<FieldSpec, A + B> all{};
+constexpr std::array<FieldDef, A + B> join(const std::array<FieldDef, A>& head, const std::array<FieldDef, B>& tail) {
+  std::array<FieldDef, A + B> all{};
   for (size_t i = 0; i < A; ++i) all[i] = head[i];
   for (size_t i = 0; i < B; ++i) all[A + i] = tail[i];
   return all;
@@ -76,7 +76,7 @@ constexpr std::array<FieldSpec, A + B> join(const std::array<FieldSpec, A>& head
 using K = FieldKind;
 
 // A host variable: the module sets the token, the host everything else.
-inline constexpr std::array<FieldSpec, 5> kHostVariableFields{{
+inline constexpr std::array<FieldDef, 5> kHostVariableFields{{
     {"token", 0, 4, K::Unsigned},
     {"host_4", 4, 4, K::HostWord},
     {"host_8", 8, 4, K::HostWord},
@@ -86,7 +86,7 @@ inline constexpr std::array<FieldSpec, 5> kHostVariableFields{{
 inline constexpr RecordLayout kHostVariable{"HostVariable", 28, kHostVariableFields};
 
 // The module's exported list of gauges. The gauge pointers that follow byte 24 are read as a list.
-inline constexpr std::array<FieldSpec, 4> kLinkageFields{{
+inline constexpr std::array<FieldDef, 4> kLinkageFields{{
     {"module_tag", 0, 4, K::Unsigned},
     {"ModuleStart", 4, 4, K::CodeAddress},
     {"ModuleStop", 8, 4, K::CodeAddress},
@@ -96,13 +96,13 @@ inline constexpr RecordLayout kLinkage{"Linkage", 24, kLinkageFields};
 inline constexpr uint32_t kLinkageGaugesOffset = 24;
 
 // One entry of the exported import table; the list ends with an all-zero entry.
-inline constexpr std::array<FieldSpec, 2> kImportEntryFields{{
+inline constexpr std::array<FieldDef, 2> kImportEntryFields{{
     {"import_id", 0, 4, K::Unsigned},
     {"services", 4, 4, K::HostWord},
 }};
 inline constexpr RecordLayout kImportEntry{"ImportTable entry", 8, kImportEntryFields};
 
-inline constexpr std::array<FieldSpec, 13> kGaugeHeaderFields{{
+inline constexpr std::array<FieldDef, 13> kGaugeHeaderFields{{
     {"layout_version", 0, 4, K::Unsigned},
     {"gauge_name", 4, 4, K::StringAddress},
     {"top_elements", 8, 4, K::RecordAddress},
@@ -120,7 +120,7 @@ inline constexpr std::array<FieldSpec, 13> kGaugeHeaderFields{{
 inline constexpr RecordLayout kGaugeHeader{"GaugeHeader", 88, kGaugeHeaderFields};
 
 // Bytes 0 to 59 of every element.
-inline constexpr std::array<FieldSpec, 13> kElementHeaderFields{{
+inline constexpr std::array<FieldDef, 13> kElementHeaderFields{{
     {"kind", 0, 4, K::Unsigned},
     {"resource_id", 4, 4, K::ResourceId},
     {"position_x", 8, 4, K::Signed},
@@ -137,13 +137,13 @@ inline constexpr std::array<FieldSpec, 13> kElementHeaderFields{{
 }};
 inline constexpr uint32_t kElementHeaderSize = 60;
 
-inline constexpr auto kStaticImageFields = join(kElementHeaderFields, std::array<FieldSpec, 2>{{
+inline constexpr auto kStaticImageFields = join(kElementHeaderFields, std::array<FieldDef, 2>{{
     {"image_ref", 60, 4, K::HostWord},
     {"reserved_64", 64, 16, K::Reserved},
 }});
 inline constexpr RecordLayout kStaticImageElement{"StaticImageElement", 80, kStaticImageFields};
 
-inline constexpr auto kNeedleFields = join(kElementHeaderFields, std::array<FieldSpec, 13>{{
+inline constexpr auto kNeedleFields = join(kElementHeaderFields, std::array<FieldDef, 13>{{
     {"source.token", 60, 4, K::Unsigned},
     {"source.host_4", 64, 4, K::HostWord},
     {"source.host_8", 68, 4, K::HostWord},
@@ -160,7 +160,7 @@ inline constexpr auto kNeedleFields = join(kElementHeaderFields, std::array<Fiel
 }});
 inline constexpr RecordLayout kNeedleElement{"NeedleElement", 224, kNeedleFields};
 
-inline constexpr std::array<FieldSpec, 4> kPointFields{{
+inline constexpr std::array<FieldDef, 4> kPointFields{{
     {"x", 0, 4, K::Signed},
     {"y", 4, 4, K::Signed},
     {"value", 8, 8, K::Double},
@@ -168,7 +168,7 @@ inline constexpr std::array<FieldSpec, 4> kPointFields{{
 }};
 inline constexpr RecordLayout kPointEntry{"PointTable entry", 24, kPointFields};
 
-inline constexpr auto kStringFields = join(kElementHeaderFields, std::array<FieldSpec, 18>{{
+inline constexpr auto kStringFields = join(kElementHeaderFields, std::array<FieldDef, 18>{{
     {"reserved_60", 60, 108, K::Reserved},
     {"text_fn", 168, 4, K::CodeAddress},
     {"reserved_172", 172, 12, K::Reserved},
@@ -190,7 +190,7 @@ inline constexpr auto kStringFields = join(kElementHeaderFields, std::array<Fiel
 }});
 inline constexpr RecordLayout kStringElement{"StringElement", 312, kStringFields};
 
-inline constexpr std::array<FieldSpec, 8> kMouseRectFields{{
+inline constexpr std::array<FieldDef, 8> kMouseRectFields{{
     {"kind", 0, 4, K::Unsigned},
     {"box_x", 4, 4, K::Signed},
     {"box_y", 8, 4, K::Signed},
@@ -202,7 +202,7 @@ inline constexpr std::array<FieldSpec, 8> kMouseRectFields{{
 }};
 inline constexpr RecordLayout kMouseRect{"MouseRect", 44, kMouseRectFields};
 
-inline constexpr std::array<FieldSpec, 2> kConditionFields{{
+inline constexpr std::array<FieldDef, 2> kConditionFields{{
     {"condition_code", 0, 4, K::Unsigned},
     {"response_code", 4, 4, K::Unsigned},
 }};

@@ -13,7 +13,7 @@
 namespace inspect {
 
 struct Field {
-  const FieldSpec* spec = nullptr;
+  const FieldDef* def = nullptr;
   uint32_t file_offset = 0;
   uint32_t word = 0;       // the 32-bit value of word-sized kinds
   double number = 0.0;     // doubles

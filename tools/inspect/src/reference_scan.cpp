@@ -125,7 +125,7 @@ std::optional<StandaloneVariable> read_variable(const PeImage& image, uint32_t v
   const uint32_t token = record.word("token");
   if (token_meaning(token).empty()) return std::nullopt;
   for (const Field& field : record.fields)
-    if (field.spec->name != "token" && !field.zero) return std::nullopt;
+    if (field.def->name != "token" && !field.zero) return std::nullopt;
   return StandaloneVariable{std::move(record), std::string(token_meaning(token)), {}};
 }
 

@@ -37,7 +37,7 @@ std::string section_flags(const Section& section) {
 void write_record(std::ostream& out, const Record& record, const std::string& indent, const std::string& heading) {
   out << indent << heading << record.layout->name << " at " << hex8(record.va) << " (file offset " << hex(record.file_offset) << ", " << record.layout->size << " bytes)\n";
   for (const Field& field : record.fields)
-    out << indent << "  " << padded("+" + std::to_string(field.spec->offset), 6) << padded(std::string(field.spec->name), 18) << field_text(field) << "\n";
+    out << indent << "  " << padded("+" + std::to_string(field.def->offset), 6) << padded(std::string(field.def->name), 18) << field_text(field) << "\n";
 }
 
 void write_pe(std::ostream& out, const ModuleReport& report, const std::string& file_name) {
@@ -182,8 +182,8 @@ void write_resources(std::ostream& out, const Resources& resources) {
 }  // namespace
 
 std::string field_text(const Field& field) {
-  const FieldSpec& spec = *field.spec;
-  switch (spec.kind) {
+  const FieldDef& def = *field.def;
+  switch (def.kind) {
     case FieldKind::Unsigned: return std::to_string(field.word);
     case FieldKind::Signed: return std::to_string(static_cast<int32_t>(field.word));
     case FieldKind::Hex: return hex8(field.word);
@@ -200,8 +200,8 @@ std::string field_text(const Field& field) {
     case FieldKind::Characters: return "\"" + printable(field.text) + "\"";
     case FieldKind::HostWord:
     case FieldKind::Reserved:
-      if (field.zero) return spec.width == 4 ? std::string("0") : "zero (" + std::to_string(spec.width) + " bytes)";
-      return spec.width == 4 ? hex8(field.word) + " (should be 0)" : "NOT ZERO (" + std::to_string(spec.width) + " bytes)";
+      if (field.zero) return def.width == 4 ? std::string("0") : "zero (" + std::to_string(def.width) + " bytes)";
+      return def.width == 4 ? hex8(field.word) + " (should be 0)" : "NOT ZERO (" + std::to_string(def.width) + " bytes)";
   }
   return {};
 }

@@ -35,18 +35,18 @@ inline std::string expected_text(const Value& value) {
 inline bool matches(const inspect::Field& field, const Value& value) {
   using inspect::FieldKind;
   if (auto* number = std::get_if<long long>(&value.expected)) {
-    if (field.spec->kind == FieldKind::Signed) return static_cast<int32_t>(field.word) == *number;
-    return field.spec->width == 4 && field.word == static_cast<uint32_t>(*number);
+    if (field.def->kind == FieldKind::Signed) return static_cast<int32_t>(field.word) == *number;
+    return field.def->width == 4 && field.word == static_cast<uint32_t>(*number);
   }
-  if (auto* real = std::get_if<double>(&value.expected)) return field.spec->kind == FieldKind::Double && field.number == *real;
-  return field.spec->kind == FieldKind::Characters && field.text == std::get<std::string>(value.expected);
+  if (auto* real = std::get_if<double>(&value.expected)) return field.def->kind == FieldKind::Double && field.number == *real;
+  return field.def->kind == FieldKind::Characters && field.text == std::get<std::string>(value.expected);
 }
 
 // `where` names the record in messages, e.g. "tarvik.gau AltitudeReadout".
 inline void fields(const inspect::Record& record, const std::vector<Value>& expected, std::initializer_list<std::string_view> checked_elsewhere,
                    const std::string& where) {
   for (const Value& value : expected) {
-    auto found = std::find_if(record.fields.begin(), record.fields.end(), [&](const inspect::Field& f) { return f.spec->name == value.field; });
+    auto found = std::find_if(record.fields.begin(), record.fields.end(), [&](const inspect::Field& f) { return f.def->name == value.field; });
     if (found == record.fields.end()) {
       ADD_FAILURE() << where << ": " << record.layout->name << " has no field " << value.field;
       continue;
@@ -55,10 +55,10 @@ inline void fields(const inspect::Record& record, const std::vector<Value>& expe
                                         << inspect::field_text(*found);
   }
   for (const inspect::Field& field : record.fields) {
-    const std::string_view name = field.spec->name;
+    const std::string_view name = field.def->name;
     if (std::any_of(expected.begin(), expected.end(), [&](const Value& v) { return v.field == name; })) continue;
     if (std::find(checked_elsewhere.begin(), checked_elsewhere.end(), name) != checked_elsewhere.end()) continue;
-    EXPECT_TRUE(field.zero) << where << " " << record.layout->name << "." << name << " (byte " << field.spec->offset << "): expected zero, got "
+    EXPECT_TRUE(field.zero) << where << " " << record.layout->name << "." << name << " (byte " << field.def->offset << "): expected zero, got "
                             << inspect::field_text(field);
   }
 }
