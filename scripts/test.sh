@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything, then runs every test: the Windows side under Wine, the Linux-side tools natively.
+# Builds everything, then runs every test: the Windows side under Wine, the Linux-side tools natively,
+# and a fuzz run of the inspector.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,6 +8,8 @@ bash scripts/build.sh
 bash scripts/wine-prefix.sh
 jobs="$(nproc)"
 status=0
+# The inspector's parser under libFuzzer with sanitizers, for a fixed number of inputs.
+bash tools/inspect/fuzz.sh || status=1
 ctest --preset windows -j "$jobs" || status=1
 ctest --preset native -j "$jobs" || status=1
 exit $status
