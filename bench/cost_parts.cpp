@@ -1,100 +1,90 @@
 #include "cost_parts.h"
 
-#include <stdint.h>
-
 #include "../framework/ieee_double.h"
-#include "host_word.h"
+#include "../framework/readout_format.h"
 
 namespace {
 
-constexpr double kFactor = 0.3048;
-constexpr double kSecondFactor = 0.036;
-constexpr double kOffset = 90.0;
+constexpr double kFactor = 0.0525;
+constexpr double kUpperLimit = 1200.0;
+constexpr double kLowerLimit = 0.0;
+constexpr double kDivisor = 16.0;
+constexpr double kSixteenth = 0.0625;
 
-double HOST_CALL Read(HostVariable* source) { return source->value; }
-
-double HOST_CALL SwitchOnly(HostVariable* source) {
-    return ieee::IeeeDouble([](double v) { return v; }, source->value);
-}
-
-double HOST_CALL PlainMultiplySwitched(HostVariable* source) {
-    return ieee::IeeeDouble([](double v) { return v * kFactor; }, source->value);
-}
-
-double HOST_CALL ScaledMultiplyUnswitched(HostVariable* source) {
-    return ieee::Multiply(source->value, kFactor);
-}
-
-double HOST_CALL ScaledMultiplySwitched(HostVariable* source) {
-    return ieee::IeeeDouble([](double v) { return ieee::Multiply(v, kFactor); }, source->value);
-}
-
-// The factor handed in as an input of the window, as the altimeter's HandAngle and the temperature
-// gauge's Held do: pinned, it is built on the stack from two 32-bit stores and loaded back whole.
-double HOST_CALL ScaledMultiplySwitchedFactorPinned(HostVariable* source) {
-    return ieee::IeeeDouble([](double v, double f) { return ieee::Multiply(v, f); }, source->value,
-                            kFactor);
-}
-
-double HOST_CALL TwoScaledMultipliesOneWindow(HostVariable* source) {
-    return ieee::IeeeDouble(
-        [](double v) { return ieee::Multiply(ieee::Multiply(v, kFactor), kSecondFactor) - kOffset; },
-        source->value);
-}
-
-// What the altimeter's hands do with an altitude in feet: the units rule and the angle, each in a
-// window of its own.
-double HOST_CALL TwoScaledMultipliesTwoWindows(HostVariable* source) {
-    double metres = ieee::IeeeDouble([](double v) { return ieee::Multiply(v, kFactor); }, source->value);
-    return ieee::IeeeDouble([](double m) { return ieee::Multiply(m, kSecondFactor) - kOffset; }, metres);
-}
-
-double HOST_CALL HostWordTested(HostVariable* source) {
-    if ((HostControlWord() & 0x0F00) != 0x0200) return 0.0;
-    return source->value;
-}
-
-// ieee::IeeeDouble with the host's word read as 16 bits.
-double HOST_CALL SwitchOnlyNarrowRead(HostVariable* source) {
-    uint16_t host_word = HostControlWord();
-    uint16_t ieee_word = (host_word & ~(ieee::kPrecisionMask | ieee::kRoundingMask)) | ieee::kPrecision53;
-    asm volatile("fldcw %0" : : "m"(ieee_word) : "memory");
-    double value = source->value;
-    ieee::Pin(value);
-    asm volatile("fldcw %1" : "+m"(value) : "m"(host_word) : "memory");
-    return value;
-}
-
-double HOST_CALL PlainMultiplyUnswitched(HostVariable* source) { return source->value * kFactor; }
-
-// The temperature gauge's limits after a plain product: each test is an x87 compare read back
-// through the status word (fnstsw), as a Pentium has no compare that sets the flags directly.
-double HOST_CALL PlainMultiplyHeldUnswitched(HostVariable* source) {
-    double product = source->value * kFactor;
-    if (product > 1200.0) return 1200.0;
-    if (!(product >= 0.0)) return 0.0;
+double Held(double product) {
+    if (product > kUpperLimit) return kUpperLimit;
+    if (!(product >= kLowerLimit)) return kLowerLimit;
     return product;
 }
 
-double HOST_CALL TwoPlainMultipliesOneWindow(HostVariable* source) {
-    return ieee::IeeeDouble([](double v) { return v * kFactor * kSecondFactor - kOffset; },
-                            source->value);
+double HOST_CALL Read(HostVariable* source) { return source->value; }
+
+double HOST_CALL WordTest(HostVariable* source) {
+    if (!ieee::RoundsLikeDoubles(ieee::HostControlWord())) return 0.0;
+    return source->value;
+}
+
+double HOST_CALL Plain(HostVariable* source) { return source->value * kFactor; }
+
+// Each limit test is an x87 compare read back through the status word (fnstsw): a Pentium has no
+// compare that sets the flags directly.
+double HOST_CALL PlainHeld(HostVariable* source) { return Held(source->value * kFactor); }
+
+double HOST_CALL Window(HostVariable* source) {
+    return ieee::AsDoubles([](double v) { return v; }, source->value);
+}
+
+double HOST_CALL WindowMultiply(HostVariable* source) {
+    bool tiny = ieee::MayLeaveNormalRange(source->value);
+    return ieee::AsDoubles([tiny](double v) { return ieee::Multiply(v, kFactor, tiny); }, source->value);
+}
+
+// The temperature gauge's needle, as the module has it.
+double HOST_CALL WindowMultiplyHeld(HostVariable* source) {
+    bool tiny = ieee::MayLeaveNormalRange(source->value);
+    return ieee::AsDoubles([tiny](double v) { return Held(ieee::Multiply(v, kFactor, tiny)); },
+                           source->value);
+}
+
+// The path an input below 2^-959 takes: scaled into the x87's own subnormal range and back.
+double HOST_CALL WindowScaledMultiply(HostVariable* source) {
+    return ieee::AsDoubles([](double v) { return ieee::Multiply(v, kFactor, true); }, source->value);
+}
+
+// The pressure readout's division, as the module has it.
+double HOST_CALL WindowDivide(HostVariable* source) {
+    bool tiny = ieee::MayLeaveNormalRange(source->value);
+    return ieee::AsDoubles([tiny](double v) { return ieee::Divide(v, kDivisor, tiny); }, source->value);
+}
+
+// The same division as a product with 1/16, which is exact at 53 and at 64 bits of precision for
+// every result that stays normal: only a 24-bit word or a tiny input needs the window.
+double HOST_CALL ExactSixteenth(HostVariable* source) {
+    bool tiny = ieee::MayLeaveNormalRange(source->value);
+    uint16_t host_word = ieee::HostControlWord();
+    if (!tiny && (host_word & ieee::kPrecision53)) return source->value * kSixteenth;
+    return ieee::AsDoubles([tiny](double v) { return ieee::Divide(v, kDivisor, tiny); }, source->value);
+}
+
+char buffer[16];
+
+double HOST_CALL Format(HostVariable* source) {
+    FormatReadout(buffer, source->value, 5);
+    return source->value;
 }
 
 }  // namespace
 
 const CostPart kCostParts[kCostPartCount] = {
-    {"read the value (the floor)", Read},
-    {"read the host's word (`fnstcw`, 16-bit load) and test it, no switch", HostWordTested},
-    {"plain multiply, not switched", PlainMultiplyUnswitched},
-    {"plain multiply and the two limit tests, not switched", PlainMultiplyHeldUnswitched},
-    {"switch and restore around the read (`ieee::IeeeDouble`)", SwitchOnly},
-    {"the same, with the host's word read by a 16-bit load", SwitchOnlyNarrowRead},
-    {"plain multiply, switched", PlainMultiplySwitched},
-    {"scaled multiply (`ieee::Multiply`), not switched", ScaledMultiplyUnswitched},
-    {"scaled multiply, switched", ScaledMultiplySwitched},
-    {"scaled multiply, switched, factor passed in as a pinned input", ScaledMultiplySwitchedFactorPinned},
-    {"two scaled multiplies, one window", TwoScaledMultipliesOneWindow},
-    {"two scaled multiplies, two windows (the hands in feet)", TwoScaledMultipliesTwoWindows},
-    {"two plain multiplies, one window", TwoPlainMultipliesOneWindow},
+    {"read the value (the floor of a needle without service calls)", Read},
+    {"read the host's word and test it (`ieee::HostControlWord`, `RoundsLikeDoubles`)", WordTest},
+    {"plain multiply, no window", Plain},
+    {"plain multiply and the two limit tests, no window", PlainHeld},
+    {"`ieee::AsDoubles` around the read: a window, which switches only if the word needs it", Window},
+    {"a window around `ieee::Multiply` (an input in range: the plain product)", WindowMultiply},
+    {"a window around `ieee::Multiply` and the two limit tests (the temperature needles)", WindowMultiplyHeld},
+    {"a window around the scaled `ieee::Multiply` (what an input below 2^-959 takes)", WindowScaledMultiply},
+    {"a window around `ieee::Divide` by 16 (the pressure readout)", WindowDivide},
+    {"the same division as an exact product with 1/16, windowed only at 24-bit precision", ExactSixteenth},
+    {"`FormatReadout` of the value at width 5", Format},
 };

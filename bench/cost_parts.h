@@ -1,6 +1,7 @@
 // The ingredients of the modules' callbacks, one added at a time, each in a routine of the needle
-// shape (handed a HostVariable, returning a double) and built with the modules' flags, so that the
-// gap between a callback and its floor can be split into what each ingredient costs.
+// shape (handed a HostVariable, returning a double) and built from the framework's own primitives
+// with the modules' flags, so that the gap between a callback and its floor can be split into what
+// each ingredient costs.
 #pragma once
 
 #include "../framework/host_variable.h"
@@ -18,15 +19,13 @@ enum CostPartIndex {
     kPartWordTest,
     kPartPlain,
     kPartPlainHeld,
-    kPartSwitch,
-    kPartSwitchNarrowRead,
-    kPartPlainSwitched,
-    kPartScaled,
-    kPartScaledSwitched,
-    kPartScaledSwitchedPinned,
-    kPartTwoScaledOneWindow,
-    kPartTwoScaledTwoWindows,
-    kPartTwoPlainOneWindow,
+    kPartWindow,
+    kPartWindowMultiply,
+    kPartWindowMultiplyHeld,
+    kPartWindowScaledMultiply,
+    kPartWindowDivide,
+    kPartWindowExactSixteenth,
+    kPartFormat,
     kCostPartCount,
 };
 extern const CostPart kCostParts[kCostPartCount];

@@ -81,13 +81,16 @@ CallLoop Under(Setting setting, CallLoop loop) {
 
 enum class Kind { kNeedle, kText };
 
-// One element callback: the module's, its floor's and the candidate's timings in every setting,
-// and for readouts the snprintf builds' under Windows' own word.
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// One element callback: the module's and its floor's timings in every setting, the candidate's
+// where there is one, and for readouts the snprintf builds' under Windows' own word.
 struct CallbackRuns {
     std::string name;
     Kind kind;
     size_t floor[kCaseCount][kWordCount], module[kCaseCount][kWordCount],
         candidate[kCaseCount][kWordCount];
+    bool has_candidate() const { return candidate[0][0] != kNone; }
     std::vector<std::pair<std::string, size_t>> conventional[kCaseCount];
 };
 
@@ -110,30 +113,28 @@ std::vector<CallbackRuns> AddCallbacks(CallTimer& timer, const Gauges& gauges) {
         CallLoop module, floor, candidate;
         std::vector<std::pair<std::string, CallLoop>> conventional;
     };
-    auto needle = [](const char* name, NeedleElement* element, NeedleValueFn floor,
-                     NeedleValueFn candidate) {
+    auto needle = [](const char* name, NeedleElement* element, NeedleValueFn floor) {
         return Callback{name, Kind::kNeedle, CallsOf(element->value_fn, &element->source),
-                        CallsOf(floor, &element->source), CallsOf(candidate, &element->source), {}};
+                        CallsOf(floor, &element->source), nullptr, {}};
     };
     auto text = [](const char* name, StringElement* element, StringTextFn floor,
                    StringTextFn candidate, StringTextFn with_snprintf, StringTextFn with_msvcrt) {
         return Callback{name, Kind::kText, CallsOf(element->text_fn, 0u), CallsOf(floor, 0u),
-                        CallsOf(candidate, 0u),
+                        candidate ? CallsOf(candidate, 0u) : CallLoop(),
                         {{"toolchain `snprintf`", CallsOf(with_snprintf, 0u)},
                          {"msvcrt.dll `_snprintf`", CallsOf(with_msvcrt, 0u)}}};
     };
     std::vector<Callback> callbacks = {
-        needle("ShortHandValue", a.short_hand, floor_routines::HandValue, candidate::ShortHandValue),
-        needle("LongHandValue", a.long_hand, floor_routines::HandValue, candidate::LongHandValue),
+        needle("ShortHandValue", a.short_hand, floor_routines::HandValue),
+        needle("LongHandValue", a.long_hand, floor_routines::HandValue),
         text("AltitudeText", a.altitude_readout, floor_routines::AltitudeText,
-             candidate::AltitudeText, snprintf_readouts::AltitudeText,
+             nullptr, snprintf_readouts::AltitudeText,
              snprintf_readouts::AltitudeTextMsvcrt),
         text("PressureText", a.pressure_readout, floor_routines::PressureText,
              candidate::PressureText, snprintf_readouts::PressureText,
              snprintf_readouts::PressureTextMsvcrt),
-        needle("MainNeedleValue", t.main_needle, floor_routines::NeedleValue, candidate::MainNeedleValue),
-        needle("SecondNeedleValue", t.second_needle, floor_routines::NeedleValue,
-               candidate::SecondNeedleValue),
+        needle("MainNeedleValue", t.main_needle, floor_routines::NeedleValue),
+        needle("SecondNeedleValue", t.second_needle, floor_routines::NeedleValue),
     };
 
     std::vector<CallbackRuns> runs;
@@ -146,7 +147,8 @@ std::vector<CallbackRuns> AddCallbacks(CallTimer& timer, const Gauges& gauges) {
                 // The floor right before the routines compared with it.
                 r.floor[i][w] = timer.Add("floor of " + r.name + where, Under(s, c.floor));
                 r.module[i][w] = timer.Add(r.name + where, Under(s, c.module));
-                r.candidate[i][w] = timer.Add("candidate " + r.name + where, Under(s, c.candidate));
+                r.candidate[i][w] = c.candidate ? timer.Add("candidate " + r.name + where, Under(s, c.candidate))
+                                                : kNone;
                 if (w != 0) continue;
                 for (const auto& [build, loop] : c.conventional)
                     r.conventional[i].push_back({build, timer.Add(build + " " + r.name + where, Under(s, loop))});
@@ -208,6 +210,7 @@ void PrintCallbackTable(const CallTimer& timer, const std::vector<CallbackRuns>&
     for (int w = 0; w < kWordCount; ++w) std::printf("---:|");
     std::printf("---:|\n");
     for (const auto& r : runs) {
+        if (candidates && !r.has_candidate()) continue;
         double goal = GoalOf(r.kind);
         std::printf("| `%s` | %.1f ns |", r.name.c_str(), Median(timer[r.floor[input][0]]));
         for (int w = 0; w < kWordCount; ++w) {
@@ -363,7 +366,7 @@ RatioRange RangeOf(const CallTimer& timer, const std::vector<CallbackRuns>& runs
                    bool candidates, bool windows_word) {
     RatioRange range;
     for (const auto& r : runs) {
-        if (r.kind != kind) continue;
+        if (r.kind != kind || (candidates && !r.has_candidate())) continue;
         for (int i = 0; i < kCaseCount; ++i)
             for (int w = 0; w < kWordCount; ++w) {
                 if ((w == 0) != windows_word) continue;
@@ -405,7 +408,11 @@ std::string SectionsMergeEstimate(const ModuleLayout& l) {
                   "instead of %u: the file would be **%u bytes smaller, %u bytes of overhead**%s",
                   removed, small_content, small_file, up(text_content + small_content) - text_file,
                   removed, headers, l.header_bytes, saved, l.Overhead() - saved,
-                  l.Overhead() - saved < kOverheadGoal ? ", under the goal" : ", still over the goal");
+                  l.Overhead() - saved < kOverheadGoal
+                      ? ", under the goal"
+                      : Format(", still %u bytes too many for the goal, which would have to come "
+                               "from the version record (%u bytes), the code or the records",
+                               l.Overhead() - saved - (kOverheadGoal - 1), l.version_bytes).c_str());
 }
 
 // What stands in the way of the estimate above with the toolchain as it is.
@@ -422,126 +429,119 @@ void PrintFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs
                    const std::vector<std::pair<std::string, ModuleLayout>>& layouts) {
     auto part = [&](CostPartIndex p, int w) { return Median(timer[parts.parts[p][w]]); };
     auto over_read = [&](CostPartIndex p, int w) { return part(p, w) - part(kPartRead, w); };
+    auto worst_other_word = [&](CostPartIndex p) { return std::max(over_read(p, 1), over_read(p, 2)); };
 
     RatioRange needles_windows = RangeOf(timer, runs, Kind::kNeedle, false, true);
     RatioRange needles_other = RangeOf(timer, runs, Kind::kNeedle, false, false);
     RatioRange texts_windows = RangeOf(timer, runs, Kind::kText, false, true);
     RatioRange texts_other = RangeOf(timer, runs, Kind::kText, false, false);
-    RatioRange c_needles_windows = RangeOf(timer, runs, Kind::kNeedle, true, true);
-    RatioRange c_needles_other = RangeOf(timer, runs, Kind::kNeedle, true, false);
     RatioRange c_texts_windows = RangeOf(timer, runs, Kind::kText, true, true);
     RatioRange c_texts_other = RangeOf(timer, runs, Kind::kText, true, false);
+    auto missed = [](const RatioRange& a, const RatioRange& b) { return a.cells + b.cells - a.met - b.met; };
 
-    const CallbackRuns& hand = Find(runs, "ShortHandValue");
-    const CallbackRuns& main_needle = Find(runs, "MainNeedleValue");
-    const CallbackRuns& altitude = Find(runs, "AltitudeText");
-    double hand_feet_windows = Median(timer[hand.module[0][0]]);
-    double hand_feet_other = std::max(Median(timer[hand.module[0][1]]), Median(timer[hand.module[0][2]]));
-    double two_windows_most = std::max({part(kPartTwoScaledTwoWindows, 0), part(kPartTwoScaledTwoWindows, 1),
-                                        part(kPartTwoScaledTwoWindows, 2)});
-    double needle_floor = Median(timer[main_needle.floor[0][0]]);
-
-    std::printf("**Needle callbacks, goal 1.5x the floor: missed by the modules in %d of %d "
-                "measurements.** Under 0x%04X they take %s of their floor, under the other two "
-                "words %s.\n\n",
-                needles_windows.cells + needles_other.cells - needles_windows.met - needles_other.met,
+    // ---- Needles
+    int needle_misses = missed(needles_windows, needles_other);
+    std::printf("**Needle callbacks, goal 1.5x the floor: %s in %d of %d measurements.** Under 0x%04X "
+                "they take %s of their floor (met in %d of %d), under the other two words %s (met "
+                "in %d of %d).\n\n",
+                needle_misses ? "missed" : "met", needle_misses ? needle_misses : needles_windows.met + needles_other.met,
                 needles_windows.cells + needles_other.cells, kHostWords[0].word,
-                needles_windows.Text().c_str(), needles_other.Text().c_str());
-    std::printf("Why, from the ingredients above (under 0x%04X):\n\n", kHostWords[0].word);
-    std::printf("- The switch of the control word and its restore cost %+.1f ns over a bare read, "
-                "even when the word written is the one already in force (under 0x027F); the "
-                "temperature needles' whole floor is %.1f ns. Part of it is how the host's word is "
-                "read back: the compiler loads fnstcw's 16-bit store with a 32-bit move, which "
-                "cannot be forwarded from the store; with a 16-bit load the switch costs %+.1f ns. "
-                "Reading the word and testing it, without switching, costs %+.1f ns.\n",
-                over_read(kPartSwitch, 0), needle_floor, over_read(kPartSwitchNarrowRead, 0),
-                over_read(kPartWordTest, 0));
-    std::printf("- The scaled multiply (`ieee::Multiply`) costs %+.1f ns where a plain multiply "
-                "costs %+.1f ns: the x87 is slow on values scaled into its own subnormal range "
-                "(exponents near 2^-15360), and the result goes through memory as a volatile "
-                "double. Switched, the scaled multiply costs %+.1f ns, the plain one %+.1f ns.\n",
-                over_read(kPartScaled, 0), over_read(kPartPlain, 0), over_read(kPartScaledSwitched, 0),
-                over_read(kPartPlainSwitched, 0));
-    std::printf("- A constant factor handed to `IeeeDouble` as an input (as `HandAngle` hands the "
-                "hand's rate and `Held` the factor and the limit) is pinned to the stack: the "
-                "compiler builds it from two 32-bit stores and the x87 loads it back at once, "
-                "which the CPU cannot forward from those stores: %+.1f ns against %+.1f ns with "
-                "the factor a constant in the computation.\n",
-                over_read(kPartScaledSwitchedPinned, 0), over_read(kPartScaledSwitched, 0));
-    if (hand_feet_other > 2 * hand_feet_windows)
-        std::printf("- The hands with the altitude in feet run the units rule and the angle in two "
-                    "windows. Under the words that the switch really changes (0x037F, 0x007F) "
-                    "they take up to %.1f ns against %.1f ns under 0x027F, while the ingredient "
-                    "routine with the same two windows takes at most %.1f ns under any word. The "
-                    "extra time belongs to where the module's code falls, not to what it does: on "
-                    "this CPU code that really changes the control word stalls at some placements "
-                    "and not at others. One window per callback halves the changes; no window at "
-                    "all, where the host's word allows it, leaves nothing to stall.\n",
-                    hand_feet_other, hand_feet_windows, two_windows_most);
-    double least_needle = part(kPartPlainHeld, 0) + over_read(kPartWordTest, 0);
-    double least_ratio = least_needle / part(kPartRead, 0);
-    std::printf("\nWhat would close it: the candidate rewrites (`bench/candidate_callbacks.h`: "
-                "plain multiplies unless the input is below 2^-959, constants kept out of the "
-                "pinned inputs, the host's word read with a 16-bit load, one window per callback "
-                "and none when the host's word already rounds to 53 bits and to nearest), equal to "
-                "the modules bit for bit, take %s of the floor under 0x%04X, where they never "
-                "switch (goal met in %d of %d), and %s under the other words (met in %d of %d).",
-                c_needles_windows.Text().c_str(), kHostWords[0].word, c_needles_windows.met,
-                c_needles_windows.cells, c_needles_other.Text().c_str(), c_needles_other.met,
-                c_needles_other.cells);
-    if (c_needles_other.most > 3 * c_needles_other.Median())
-        std::printf(" Under those words their cost is not stable: %.2fx for %s but %.2fx for %s, "
-                    "code that differs in a constant and in where it falls. It is the stall the "
-                    "modules' hands meet: on this CPU a routine that really changes the control "
-                    "word is cheap at some code placements and dear at others, and nothing in the "
-                    "source decides which. Only arithmetic that does not depend on the control "
-                    "word at all (the significands multiplied and rounded in integer registers; "
-                    "not measured here) would make the other words as cheap as 0x%04X for sure.",
-                    c_needles_other.least, c_needles_other.least_at.c_str(), c_needles_other.most,
-                    c_needles_other.most_at.c_str(), kHostWords[0].word);
-    std::printf("\n\nHow far down it can go: the temperature needles' floor is a bare read (%.1f ns in the ingredients table). "
-                "Reading and testing the host's word, a plain multiply and the two limit tests, "
-                "with no switch at all, add %+.1f ns: %.2fx that floor%s. Where the host's word "
-                "needs the switch, the switch alone adds %+.1f ns even with the 16-bit load, "
-                "%.1fx the floor. The altimeter's hands, whose floor holds a service call, have "
-                "room: the candidates' best is %.2fx, for %s.\n\n",
-                part(kPartRead, 0), least_needle - part(kPartRead, 0), least_ratio,
-                least_ratio > kNeedleGoal
-                    ? ", so on this CPU no callback that multiplies on the x87 meets 1.5x for them"
-                    : "",
-                over_read(kPartSwitchNarrowRead, 0),
-                part(kPartSwitchNarrowRead, 0) / part(kPartRead, 0), c_needles_windows.least,
-                c_needles_windows.least_at.c_str());
+                needles_windows.Text().c_str(), needles_windows.met, needles_windows.cells,
+                needles_other.Text().c_str(), needles_other.met, needles_other.cells);
+    if (needle_misses) {
+        double least = part(kPartPlainHeld, 0) + over_read(kPartWordTest, 0);
+        std::printf("Why, from the ingredients above:\n\n");
+        std::printf("- A temperature needle's floor is a bare read of its variable (%.1f ns in the "
+                    "ingredients table), so 1.5x leaves it %.1f ns. Reading and testing the host's "
+                    "word costs %+.1f ns, a plain multiply with the two limit tests %+.1f ns (each "
+                    "test an x87 compare read back through `fnstsw`, as a Pentium has no compare "
+                    "that sets the flags): together %.2fx the floor, the least such a callback can "
+                    "cost on this CPU with the word test in it. The module's own, under 0x%04X, "
+                    "costs %+.1f ns.\n",
+                    part(kPartRead, 0), part(kPartRead, 0) * (kNeedleGoal - 1), over_read(kPartWordTest, 0),
+                    over_read(kPartPlainHeld, 0), least / part(kPartRead, 0), kHostWords[0].word,
+                    over_read(kPartWindowMultiplyHeld, 0));
+        std::printf("- Where the host's word needs the switch (0x037F, 0x007F), the window alone "
+                    "costs up to %+.1f ns and the temperature needle's whole computation up to "
+                    "%+.1f ns: %.1fx the bare read.\n",
+                    worst_other_word(kPartWindow), worst_other_word(kPartWindowMultiplyHeld),
+                    (part(kPartRead, 0) + worst_other_word(kPartWindowMultiplyHeld)) / part(kPartRead, 0));
+        if (needles_other.most > 3 * needles_other.Median())
+            std::printf("- Under those words the cost is not even stable: %.2fx for %s but %.2fx for "
+                        "%s. On this CPU a routine that really changes the control word is cheap "
+                        "at some code placements and dear at others, and nothing in the source "
+                        "decides which; the same routine can move between the two when unrelated "
+                        "code moves.\n",
+                        needles_other.least, needles_other.least_at.c_str(), needles_other.most,
+                        needles_other.most_at.c_str());
+        double least_ratio = least / part(kPartRead, 0);
+        if (least_ratio > kNeedleGoal)
+            std::printf("\nWhat would close it: for the temperature needles, nothing on the x87, by "
+                        "the figures above: the least they can cost is %.2fx.", least_ratio);
+        else
+            std::printf("\nWhat would close it: for the temperature needles, no more than the word "
+                        "test, a plain multiply and the limit tests (%.2fx); the module's cost "
+                        "%+.1f ns more than that under 0x%04X.", least_ratio,
+                        over_read(kPartWindowMultiplyHeld, 0) - (least - part(kPartRead, 0)),
+                        kHostWords[0].word);
+        std::printf(" The altimeter's hands, whose floor holds a service call, have more room "
+                    "(%.2fx of theirs is the best). Under the words that need the switch only "
+                    "arithmetic that does not depend on the control word at all would help: the "
+                    "significands multiplied and rounded in integer registers (not measured here). "
+                    "Otherwise the goal would have to allow for what exact doubles under every "
+                    "host word cost: the modules' medians in this run, rounded up, are %.1fx under "
+                    "0x%04X and %.1fx under the other words.\n\n",
+                    needles_windows.least, std::ceil(needles_windows.Median() * 2) / 2,
+                    kHostWords[0].word, std::ceil(needles_other.Median() * 2) / 2);
+    }
 
+    // ---- Readouts
+    const CallbackRuns& altitude = Find(runs, "AltitudeText");
     double format_share = Median(timer[altitude.module[1][0]]) - Median(timer[altitude.floor[1][0]]);
     double format_floor = Median(timer[altitude.floor[1][0]]);
-    std::printf("**Text callbacks, goal 4x the floor: missed by the modules in %d of %d "
-                "measurements.** Under 0x%04X they take %s of their floor, under the other words "
-                "%s. With the altitude already in metres `AltitudeText` does no arithmetic: its "
-                "%.1f ns over a %.1f ns floor (%.1fx the floor by itself) are the module's "
-                "`FormatReadout` and the call to it, against about ten times that for snprintf "
-                "(table above). The rest is the arithmetic the needles have too: `PressureText` "
-                "divides by 16 with a scaled, switched `ieee::Divide`; `AltitudeText` in feet "
-                "runs the units rule in a window of its own.\n\n",
-                texts_windows.cells + texts_other.cells - texts_windows.met - texts_other.met,
+    int text_misses = missed(texts_windows, texts_other);
+    std::printf("**Text callbacks, goal 4x the floor: %s in %d of %d measurements.** Under 0x%04X "
+                "they take %s of their floor, under the other words %s.",
+                text_misses ? "missed" : "met", text_misses ? text_misses : texts_windows.met + texts_other.met,
                 texts_windows.cells + texts_other.cells, kHostWords[0].word,
-                texts_windows.Text().c_str(), texts_other.Text().c_str(), format_share,
-                format_floor, format_share / format_floor);
-    std::printf("What would close it: the candidates, with the same arithmetic changes as for the "
-                "needles and the module's own `FormatReadout`, take %s under 0x%04X and %s under "
-                "the other words (goal met in %d of %d); `PressureText` needs no switch at 53 or "
-                "64 bits, since a product with 1/16 is exact for every normal result. Meeting 4x "
-                "everywhere needs a cheaper `FormatReadout` as well: it takes its digits one "
-                "division by 10 after another, each waiting for the one before (two multiplies per "
-                "digit in the compiled code), and the candidates do not change it.\n\n",
-                c_texts_windows.Text().c_str(), kHostWords[0].word, c_texts_other.Text().c_str(),
-                c_texts_windows.met + c_texts_other.met, c_texts_windows.cells + c_texts_other.cells);
+                texts_windows.Text().c_str(), texts_other.Text().c_str());
+    if (text_misses) {
+        std::printf(" With the altitude already in metres `AltitudeText` does no arithmetic: its "
+                    "%.1f ns over a %.1f ns floor (%.1fx the floor by itself) are the module's "
+                    "`FormatReadout` and the call to it, against about ten times that for snprintf "
+                    "(table above); alone, `FormatReadout` of a 5-digit value costs %+.1f ns over a "
+                    "bare read. So 4x leaves `AltitudeText` about three floors for formatting and "
+                    "the units rule together, and the formatting alone takes about that. "
+                    "`PressureText` divides inside a window, which switches under 0x037F and 0x007F "
+                    "(%+.1f ns at most there, %+.1f ns under 0x%04X); as an exact product with 1/16 "
+                    "it needs the switch only at 24-bit precision (%+.1f ns under 0x037F).\n\n",
+                    format_share, format_floor, format_share / format_floor, over_read(kPartFormat, 0),
+                    worst_other_word(kPartWindowDivide), over_read(kPartWindowDivide, 0),
+                    kHostWords[0].word, over_read(kPartWindowExactSixteenth, 1));
+        int c_misses = missed(c_texts_windows, c_texts_other);
+        std::printf("What would close it: for `PressureText`, the division as an exact product "
+                    "with 1/16 (`bench/candidate_callbacks.h`; equal to the module's bit for bit): "
+                    "the candidate takes %s under 0x%04X and %s under the other words (goal met in "
+                    "%d of %d); at 24-bit precision it still switches. For `AltitudeText`, a "
+                    "cheaper `FormatReadout`: its digit loop takes one division by 10 after "
+                    "another, each waiting for the one before (not tried here).\n\n",
+                    c_texts_windows.Text().c_str(), kHostWords[0].word, c_texts_other.Text().c_str(),
+                    c_texts_windows.cells + c_texts_other.cells - c_misses,
+                    c_texts_windows.cells + c_texts_other.cells);
+    } else {
+        std::printf("\n\n");
+    }
 
-    double most = 0;
-    for (const auto& r : lifecycle) most = std::max(most, RatioMedian(timer, r.module, r.floor));
+    // ---- Lifecycle and size
+    double most = 0, most_ns = 0;
+    for (const auto& r : lifecycle) {
+        most = std::max(most, RatioMedian(timer, r.module, r.floor));
+        most_ns = std::max(most_ns, Median(timer[r.module]) - Median(timer[r.floor]));
+    }
     std::printf("**Lifecycle routines** (no goal set): at most %.2fx their floors, which make the "
-                "same service calls; the framework's routines add nothing measurable beyond the "
-                "calls they must make.\n\n", most);
+                "same service calls, and at most %.1f ns over them: beyond the calls they must "
+                "make, the framework's routines do next to nothing (`GaugeQuery`, for one, finds "
+                "the first element through the header at each call).\n\n", most, most_ns);
 
     for (const auto& [name, l] : layouts) {
         bool met = l.Overhead() < kOverheadGoal;
@@ -554,9 +554,8 @@ void PrintFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs
         std::printf("\n\n");
     }
     if (std::any_of(layouts.begin(), layouts.end(),
-                    [](const auto& m) { return m.second.Overhead() >= kOverheadGoal; })) {
+                    [](const auto& m) { return m.second.Overhead() >= kOverheadGoal; }))
         std::printf("%s\n\n", kSectionMergeNote);
-    }
 }
 
 }  // namespace
@@ -627,29 +626,30 @@ int main(int argc, char** argv) {
 
     std::printf("\n### Where the time goes: the callbacks' ingredients one by one\n\n");
     std::printf("Routines of the needle shape built from the framework's own primitives "
-                "(`framework/ieee_double.h`), with the altitude in feet as input; "
-                "`bench/cost_parts.cpp` has them. A *window* is `ieee::IeeeDouble`: read the host's "
-                "word, switch to 53-bit precision and round-to-nearest, compute, restore. A *scaled* "
-                "multiply is `ieee::Multiply`, which shifts one operand down by 2^-15360 and back so "
-                "that subnormal results round once.\n\n");
+                "(`framework/ieee_double.h`), each handed a variable holding 10000; "
+                "`bench/cost_parts.cpp` has them. A *window* is `ieee::AsDoubles`: read the host's "
+                "word and, only if it does not already round to 53 bits and to nearest, switch to "
+                "that for the computation and restore the host's word after. The *scaled* "
+                "`ieee::Multiply` shifts one operand down by 2^-15360 and back so that a subnormal "
+                "result rounds once; only inputs below 2^-959 take it.\n\n");
     PrintCostParts(timer, parts);
 
-    std::printf("\n### Candidate rewrites of the callbacks\n\n");
+    std::printf("\n### A candidate rewrite of the pressure readout\n\n");
     std::printf("Measured in the same rounds as the tables above, against the same floors; "
-                "`bench/candidate_callbacks.h` says what each changes. ");
+                "`bench/candidate_callbacks.h` says what it changes. ");
     if (candidate_check.mismatches.empty()) {
-        std::printf("Before the runs every candidate was compared with the module's callback on "
+        std::printf("Before the runs the candidate was compared with the module's callback on "
                     "%zu input values (hand-picked hard cases, random bit patterns, random values "
                     "across the shown ranges), 4 units selectors and the 3 control words: results "
                     "equal bit for bit, texts equal, the control word left as found.\n",
                     candidate_check.values);
     } else {
-        std::printf("**The candidates do not match the modules**, so their timings show cost "
+        std::printf("**The candidate does not match the module**, so its timings show cost "
                     "only, not a drop-in change. First differences:\n\n");
         for (const auto& m : candidate_check.mismatches) std::printf("- %s\n", m.c_str());
     }
     for (int i = 0; i < kCaseCount; ++i) {
-        std::printf("\n#### Candidates: %s\n\n", kCases[i].name);
+        std::printf("\n#### Candidate: %s\n\n", kCases[i].name);
         PrintCallbackTable(timer, callbacks, i, true, candidate_tally);
     }
 

@@ -127,16 +127,6 @@ void CheckKnownResults(const Gauges& gauges) {
 CandidateCheck CheckCandidates(const Gauges& gauges, size_t limit) {
     const Altimeter& a = gauges.altimeter;
     const Thermometer& t = gauges.thermometer;
-    struct Needle {
-        const char* name;
-        NeedleElement* module;
-        NeedleValueFn candidate;
-    } needles[] = {
-        {"ShortHandValue", a.short_hand, candidate::ShortHandValue},
-        {"LongHandValue", a.long_hand, candidate::LongHandValue},
-        {"MainNeedleValue", t.main_needle, candidate::MainNeedleValue},
-        {"SecondNeedleValue", t.second_needle, candidate::SecondNeedleValue},
-    };
     struct Readout {
         const char* name;
         StringElement* module;
@@ -146,8 +136,6 @@ CandidateCheck CheckCandidates(const Gauges& gauges, size_t limit) {
         const char* module_text;
         const char* bench_text;
     } readouts[] = {
-        {"AltitudeText", a.altitude_readout, candidate::AltitudeText, a.altitude, &Bench.altitude,
-         ModuleAltitudeText, BenchAltitudeText},
         {"PressureText", a.pressure_readout, candidate::PressureText, a.pressure, &Bench.pressure,
          ModulePressureText, BenchPressureText},
     };
@@ -174,17 +162,6 @@ CandidateCheck CheckCandidates(const Gauges& gauges, size_t limit) {
             a.units->value = units;
             Bench.units.value = units;
             for (double value : values) {
-                for (const auto& n : needles) {
-                    n.module->source.value = value;
-                    SetControlWord(host.word);
-                    double expected = n.module->value_fn(&n.module->source);
-                    double got = n.candidate(&n.module->source);
-                    uint16_t after = CurrentControlWord();
-                    if (Bits(expected) != Bits(got))
-                        note(n.name, host.word, units, value, "result", hex(expected), hex(got));
-                    if (after != host.word)
-                        note(n.name, host.word, units, value, "control word left", "", std::to_string(after));
-                }
                 for (const auto& r : readouts) {
                     r.module_input->value = value;
                     r.bench_input->value = value;

@@ -19,17 +19,22 @@ double Refreshed(HostVariable& variable) {
     return variable.value;
 }
 
-double Metres(double altitude) {
+// The module's units rule and division, with the framework's own primitives.
+double Metres() {
+    double altitude = Refreshed(Bench.altitude);
+    bool tiny = ieee::MayLeaveNormalRange(Bench.altitude.value);
     double selector = Refreshed(Bench.units);
     if (__builtin_bit_cast(uint64_t, selector) == __builtin_bit_cast(uint64_t, kMetricSelector))
         return altitude;
-    return ieee::IeeeDouble([](double a) { return ieee::Multiply(a, kMetresPerFoot); }, altitude);
+    return ieee::AsDoubles([tiny](double a) { return ieee::Multiply(a, kMetresPerFoot, tiny); },
+                           altitude);
 }
 
 double Millibars() {
-    return ieee::IeeeDouble(
-        [](double sixteenths) { return ieee::Divide(sixteenths, kSixteenthsPerMillibar); },
-        Refreshed(Bench.pressure));
+    double sixteenths = Refreshed(Bench.pressure);
+    bool tiny = ieee::MayLeaveNormalRange(Bench.pressure.value);
+    return ieee::AsDoubles(
+        [tiny](double s) { return ieee::Divide(s, kSixteenthsPerMillibar, tiny); }, sixteenths);
 }
 
 }  // namespace
@@ -37,7 +42,7 @@ double Millibars() {
 namespace snprintf_readouts {
 
 double HOST_CALL AltitudeText(uint32_t) {
-    double metres = Metres(Refreshed(Bench.altitude));
+    double metres = Metres();
     snprintf(Bench.altitude_text, kAltitudeBuffer, "%5.0f", metres);
     return metres;
 }
@@ -49,7 +54,7 @@ double HOST_CALL PressureText(uint32_t) {
 }
 
 double HOST_CALL AltitudeTextMsvcrt(uint32_t) {
-    double metres = Metres(Refreshed(Bench.altitude));
+    double metres = Metres();
     _snprintf(Bench.altitude_text, kAltitudeBuffer, "%5.0f", metres);
     return metres;
 }

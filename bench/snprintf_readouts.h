@@ -1,7 +1,8 @@
 // The altimeter's two text callbacks as a conventional build would write them: the same variables
-// refreshed in the same order, the same units rule and the same guarded x87 arithmetic as the
-// module, but the readout formatted by the C runtime's snprintf("%5.0f") / ("%4.0f") instead of
-// the module's own routine. Timed beside the module's callbacks, the difference is the formatting.
+// refreshed in the same order, the same units rule and the same x87 arithmetic (the framework's
+// own primitives) as the module, but the readout formatted by the C runtime's snprintf("%5.0f") /
+// ("%4.0f") instead of the module's own routine. Timed beside the module's callbacks, the
+// difference is the formatting.
 //
 // Two C runtimes are on offer to a Windows program built with this toolchain: the toolchain's own
 // snprintf (mingw-w64's, linked statically; what plain `snprintf` names here) and the system's
