@@ -22,6 +22,19 @@ uint32_t RoundHalfAway(uint64_t magnitude_bits) {
     return static_cast<uint32_t>((significand + half) >> shift);
 }
 
+// "00" to "99": the digits go out two at a time, halving the chain of dependent divisions.
+struct DigitPairs {
+    char text[200];
+};
+constexpr DigitPairs kDigitPairs = [] {
+    DigitPairs pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs.text[2 * i] = static_cast<char>('0' + i / 10);
+        pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
 void Fill(char* out, uint32_t width, char c) {
     for (uint32_t i = 0; i < width; ++i) out[i] = c;
     out[width] = '\0';
@@ -46,10 +59,18 @@ void FormatReadout(char* out, double value, uint32_t width) {
 
     uint32_t pos = width;
     out[pos] = '\0';
-    do {
-        out[--pos] = static_cast<char>('0' + rounded % 10);
-        rounded /= 10;
-    } while (rounded != 0);
+    while (rounded >= 100) {
+        uint32_t pair = rounded % 100;
+        rounded /= 100;
+        out[--pos] = kDigitPairs.text[2 * pair + 1];
+        out[--pos] = kDigitPairs.text[2 * pair];
+    }
+    if (rounded >= 10) {
+        out[--pos] = kDigitPairs.text[2 * rounded + 1];
+        out[--pos] = kDigitPairs.text[2 * rounded];
+    } else {
+        out[--pos] = static_cast<char>('0' + rounded);
+    }
     if (negative) out[--pos] = '-';
     while (pos != 0) out[--pos] = ' ';
 }
