@@ -510,21 +510,21 @@ void PrintFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs
                     "%.1f ns over a %.1f ns floor (%.1fx the floor by itself) are the module's "
                     "`FormatReadout` and the call to it, against about ten times that for snprintf "
                     "(table above); alone, `FormatReadout` of a 5-digit value costs %+.1f ns over a "
-                    "bare read. So 4x leaves `AltitudeText` about three floors for formatting and "
-                    "the units rule together, and the formatting alone takes about that. "
-                    "`PressureText` divides inside a window, which switches under 0x037F and 0x007F "
-                    "(%+.1f ns at most there, %+.1f ns under 0x%04X); as an exact product with 1/16 "
-                    "it needs the switch only at 24-bit precision (%+.1f ns under 0x037F).\n\n",
+                    "bare read. So 4x leaves `AltitudeText` three floors, %.1f ns, for formatting "
+                    "and the units rule together. The "
+                    "framework's `ieee::Divide` by 16 in a window, as the pressure readout's "
+                    "division, costs %+.1f ns under 0x%04X and up to %+.1f ns where the word needs "
+                    "the switch; as an exact product with 1/16 it needs the switch only at 24-bit "
+                    "precision (%+.1f ns under 0x037F).\n\n",
                     format_share, format_floor, format_share / format_floor, over_read(kPartFormat, 0),
-                    worst_other_word(kPartWindowDivide), over_read(kPartWindowDivide, 0),
-                    kHostWords[0].word, over_read(kPartWindowExactSixteenth, 1));
+                    format_floor * (kTextGoal - 1), over_read(kPartWindowDivide, 0), kHostWords[0].word,
+                    worst_other_word(kPartWindowDivide), over_read(kPartWindowExactSixteenth, 1));
         int c_misses = missed(c_texts_windows, c_texts_other);
         std::printf("What would close it: for `PressureText`, the division as an exact product "
                     "with 1/16 (`bench/candidate_callbacks.h`; equal to the module's bit for bit): "
                     "the candidate takes %s under 0x%04X and %s under the other words (goal met in "
                     "%d of %d); at 24-bit precision it still switches. For `AltitudeText`, a "
-                    "cheaper `FormatReadout`: its digit loop takes one division by 10 after "
-                    "another, each waiting for the one before (not tried here).\n\n",
+                    "cheaper `FormatReadout` (its cost alone is in the ingredients table).\n\n",
                     c_texts_windows.Text().c_str(), kHostWords[0].word, c_texts_other.Text().c_str(),
                     c_texts_windows.cells + c_texts_other.cells - c_misses,
                     c_texts_windows.cells + c_texts_other.cells);
