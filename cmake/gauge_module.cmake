@@ -5,7 +5,7 @@
 set(GAUGE_MODULE_COMPILE_OPTIONS
   -O2 -march=pentium -mtune=pentium -mfpmath=387
   -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
-  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+  -fno-ident -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   # A loop must not turn into a call of memset or memcpy: there is no library to provide them.
   -fno-tree-loop-distribute-patterns
   -Wall -Wextra -Werror

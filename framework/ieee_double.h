@@ -56,15 +56,22 @@ inline void Pin(double& value) { asm volatile("" : "+m"(value)); }
 template <class Computation>
 inline double AsDoubles(Computation computation, double input) {
     uint16_t host_word = HostControlWord();
-    if (RoundsLikeDoubles(host_word)) return computation(input);
+    bool switches = !RoundsLikeDoubles(host_word);
     uint16_t double_word = (host_word & ~(kPrecisionMask | kRoundingMask)) | kPrecision53;
-    asm volatile("fldcw %0" : : "m"(double_word) : "memory");
+    if (switches) asm volatile("fldcw %0" : : "m"(double_word) : "memory");
     Pin(input);
     double result = computation(input);
     // "+m" stores the result as a double (exactly: it is a double already) before the host's word
     // comes back, and the load after it is of that stored value.
-    asm volatile("fldcw %1" : "+m"(result) : "m"(host_word) : "memory");
+    if (switches) asm volatile("fldcw %1" : "+m"(result) : "m"(host_word) : "memory");
     return result;
+}
+
+// True when the x87 keeps at least the 53 bits of a double's significand (53- or 64-bit
+// precision): a product with a power of two is then exact, whatever the rounding mode, for every
+// result in the normal range.
+inline bool KeepsDoubleSignificands(uint16_t control_word) {
+    return (control_word & kPrecision53) != 0;
 }
 
 // x * y rounded once to the nearest double; `tiny` as MayLeaveNormalRange(x). Only valid inside
