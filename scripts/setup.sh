@@ -4,14 +4,15 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ clang
+  # build tools; clang and its runtimes for the inspector's fuzz run
+  cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
+  # the Windows side: cross compiler, and Wine (both halves: the prefix is a 64-bit one)
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386
+  wine wine32:i386 wine64
+  # fonts: "Courier New" of the readouts is mapped to Liberation Mono; the art uses Liberation Sans
   fonts-liberation
-  googletest libgtest-dev
-  libcairo2-dev
-  wine64
-  libpng-dev nlohmann-json3-dev libclang-rt-14-dev
+  # libraries: tests, the art generator, the inspector
+  googletest libgtest-dev libcairo2-dev libpng-dev nlohmann-json3-dev
 )
 
 missing=()
