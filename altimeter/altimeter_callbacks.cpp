@@ -34,8 +34,8 @@ double Refreshed(HostVariable& variable) {
     return variable.value;
 }
 
-// Applies the units rule to `altitude`, read from `source` just now, and refreshes UnitsVar to do
-// so; then `degrees_per_metre` turns the metres into a hand angle.
+// Reads the altitude from the hand's own source, applies the units rule (which refreshes UnitsVar)
+// and turns the metres into a hand angle at `degrees_per_metre`.
 template <double degrees_per_metre>
 double HandAngle(const HostVariable& source) {
     bool tiny = ieee::MayLeaveNormalRange(source.value);
