@@ -1,5 +1,5 @@
-// The records of the benchmark's own builds of the routines (the floor, the snprintf readouts and
-// the candidate callbacks): a service table word, the altimeter's three stand-alone variables and
+// The records of the benchmark's own builds of the routines (the floors and the snprintf
+// readouts): a service table word, the altimeter's three stand-alone variables and
 // two readout buffers. The run gives them the same values as the module's own records.
 #pragma once
 

@@ -24,6 +24,8 @@ double HOST_CALL WordTest(HostVariable* source) {
     return source->value;
 }
 
+// For comparison: the product without the word test or a window, which is what a callback costs
+// that trusts the host to round to 53 bits.
 double HOST_CALL Plain(HostVariable* source) { return source->value * kFactor; }
 
 // Each limit test is an x87 compare read back through the status word (fnstsw): a Pentium has no
@@ -51,18 +53,33 @@ double HOST_CALL WindowScaledMultiply(HostVariable* source) {
     return ieee::AsDoubles([](double v) { return ieee::Multiply(v, kFactor, true); }, source->value);
 }
 
-// The pressure readout's division, as the module has it.
+// The division in a window every time: what the pressure readout does only under a 24-bit word or
+// for a tiny input.
 double HOST_CALL WindowDivide(HostVariable* source) {
     bool tiny = ieee::MayLeaveNormalRange(source->value);
     return ieee::AsDoubles([tiny](double v) { return ieee::Divide(v, kDivisor, tiny); }, source->value);
 }
 
-// The same division as a product with 1/16, which is exact at 53 and at 64 bits of precision for
-// every result that stays normal: only a 24-bit word or a tiny input needs the window.
-double HOST_CALL ExactSixteenth(HostVariable* source) {
+// The pressure readout's division, as the module has it: a product with 1/16, exact wherever the
+// x87 keeps a double's 53 bits and the result stays normal; otherwise the division in a window.
+double HOST_CALL PressureDivision(HostVariable* source) {
     bool tiny = ieee::MayLeaveNormalRange(source->value);
-    uint16_t host_word = ieee::HostControlWord();
-    if (!tiny && (host_word & ieee::kPrecision53)) return source->value * kSixteenth;
+    if (!tiny && ieee::KeepsDoubleSignificands(ieee::HostControlWord()))
+        return source->value * kSixteenth;
+    return ieee::AsDoubles([tiny](double v) { return ieee::Divide(v, kDivisor, tiny); }, source->value);
+}
+
+// For comparison: the same division as fscale by -4, which precision control does not round (it
+// rounds only additions, subtractions, products, quotients and square roots): exact for every input
+// that is not tiny, under any control word, with no switch. Tiny inputs take the division in a
+// window.
+double HOST_CALL ScaleSixteenth(HostVariable* source) {
+    bool tiny = ieee::MayLeaveNormalRange(source->value);
+    if (!tiny) {
+        double millibars;
+        asm("fscale" : "=t"(millibars) : "0"(source->value), "u"(-4.0));
+        return millibars;
+    }
     return ieee::AsDoubles([tiny](double v) { return ieee::Divide(v, kDivisor, tiny); }, source->value);
 }
 
@@ -73,18 +90,27 @@ double HOST_CALL Format(HostVariable* source) {
     return source->value;
 }
 
+// The pressure readout's computation whole, as the module has it, without its service call.
+double HOST_CALL PressureComputation(HostVariable* source) {
+    double millibars = PressureDivision(source);
+    FormatReadout(buffer, millibars, 4);
+    return millibars;
+}
+
 }  // namespace
 
 const CostPart kCostParts[kCostPartCount] = {
     {"read the value (the floor of a needle without service calls)", Read},
-    {"read the host's word and test it (`ieee::HostControlWord`, `RoundsLikeDoubles`)", WordTest},
-    {"plain multiply, no window", Plain},
-    {"plain multiply and the two limit tests, no window", PlainHeld},
-    {"`ieee::AsDoubles` around the read: a window, which switches only if the word needs it", Window},
-    {"a window around `ieee::Multiply` (an input in range: the plain product)", WindowMultiply},
-    {"a window around `ieee::Multiply` and the two limit tests (the temperature needles)", WindowMultiplyHeld},
-    {"a window around the scaled `ieee::Multiply` (what an input below 2^-959 takes)", WindowScaledMultiply},
-    {"a window around `ieee::Divide` by 16 (the pressure readout)", WindowDivide},
-    {"the same division as an exact product with 1/16, windowed only at 24-bit precision", ExactSixteenth},
+    {"read the host's word and test it (`ieee::HostControlWord`, `RoundsLikeDoubles`), as every window does", WordTest},
+    {"for comparison: a plain multiply, no word test (exact only if the host rounds to 53 bits)", Plain},
+    {"for comparison: a plain multiply and the two limit tests, no word test", PlainHeld},
+    {"`ieee::AsDoubles` around the read: the word test, and the switch only if the word needs it", Window},
+    {"`ieee::AsDoubles` around `ieee::Multiply` (an input in range: the plain product)", WindowMultiply},
+    {"`ieee::AsDoubles` around `ieee::Multiply` and the two limit tests (the temperature needles)", WindowMultiplyHeld},
+    {"`ieee::AsDoubles` around the scaled `ieee::Multiply` (what an input below 2^-959 takes)", WindowScaledMultiply},
+    {"`ieee::AsDoubles` around `ieee::Divide` by 16 (what the pressure readout takes at 24-bit precision or for a tiny input)", WindowDivide},
+    {"the pressure readout's division: a product with 1/16 where the word keeps 53 bits (`ieee::KeepsDoubleSignificands`), else the line above", PressureDivision},
+    {"for comparison: the division by 16 as `fscale` by -4, which precision control does not round: no switch under any word", ScaleSixteenth},
     {"`FormatReadout` of the value at width 5", Format},
+    {"the pressure readout's division and `FormatReadout` at width 4: its computation whole, as the module has it", PressureComputation},
 };

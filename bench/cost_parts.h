@@ -1,7 +1,8 @@
 // The ingredients of the modules' callbacks, one added at a time, each in a routine of the needle
 // shape (handed a HostVariable, returning a double) and built from the framework's own primitives
 // with the modules' flags, so that the gap between a callback and its floor can be split into what
-// each ingredient costs.
+// each ingredient costs. A few are alternatives the modules do not use, measured for comparison;
+// their labels say so.
 #pragma once
 
 #include "../framework/host_variable.h"
@@ -24,8 +25,10 @@ enum CostPartIndex {
     kPartWindowMultiplyHeld,
     kPartWindowScaledMultiply,
     kPartWindowDivide,
-    kPartWindowExactSixteenth,
+    kPartPressureDivision,
+    kPartScaleSixteenth,
     kPartFormat,
+    kPartPressureComputation,
     kCostPartCount,
 };
 extern const CostPart kCostParts[kCostPartCount];

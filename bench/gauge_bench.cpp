@@ -3,8 +3,8 @@
 // Loads the real tarvik.gau and morvel.gau, binds them to a service table whose services do
 // nothing, and times, round by round, every element callback and lifecycle routine beside its
 // floor (floor_routines.h), under each of three host x87 control words; beside them the readouts
-// of a conventional snprintf build (snprintf_readouts.h) and candidate rewrites of the callbacks
-// (candidate_callbacks.h). Then it takes each module file apart by size (module_layout.h).
+// of a conventional snprintf build (snprintf_readouts.h) and the callbacks' ingredients one by one
+// (cost_parts.h). Then it takes each module file apart by size (module_layout.h).
 // Prints its findings as Markdown on standard output.
 //
 //   gauge_bench.exe [--rounds N] [--round-ms MS]
@@ -22,7 +22,6 @@
 
 #include "bench_gauges.h"
 #include "call_timer.h"
-#include "candidate_callbacks.h"
 #include "floor_routines.h"
 #include "module_layout.h"
 #include "result_checks.h"
@@ -81,16 +80,12 @@ CallLoop Under(Setting setting, CallLoop loop) {
 
 enum class Kind { kNeedle, kText };
 
-constexpr size_t kNone = static_cast<size_t>(-1);
-
-// One element callback: the module's and its floor's timings in every setting, the candidate's
-// where there is one, and for readouts the snprintf builds' under Windows' own word.
+// One element callback: the module's and its floor's timings in every setting, and for readouts
+// the snprintf builds' under Windows' own word.
 struct CallbackRuns {
     std::string name;
     Kind kind;
-    size_t floor[kCaseCount][kWordCount], module[kCaseCount][kWordCount],
-        candidate[kCaseCount][kWordCount];
-    bool has_candidate() const { return candidate[0][0] != kNone; }
+    size_t floor[kCaseCount][kWordCount], module[kCaseCount][kWordCount];
     std::vector<std::pair<std::string, size_t>> conventional[kCaseCount];
 };
 
@@ -110,17 +105,16 @@ std::vector<CallbackRuns> AddCallbacks(CallTimer& timer, const Gauges& gauges) {
     struct Callback {
         const char* name;
         Kind kind;
-        CallLoop module, floor, candidate;
+        CallLoop module, floor;
         std::vector<std::pair<std::string, CallLoop>> conventional;
     };
     auto needle = [](const char* name, NeedleElement* element, NeedleValueFn floor) {
         return Callback{name, Kind::kNeedle, CallsOf(element->value_fn, &element->source),
-                        CallsOf(floor, &element->source), nullptr, {}};
+                        CallsOf(floor, &element->source), {}};
     };
     auto text = [](const char* name, StringElement* element, StringTextFn floor,
-                   StringTextFn candidate, StringTextFn with_snprintf, StringTextFn with_msvcrt) {
+                   StringTextFn with_snprintf, StringTextFn with_msvcrt) {
         return Callback{name, Kind::kText, CallsOf(element->text_fn, 0u), CallsOf(floor, 0u),
-                        candidate ? CallsOf(candidate, 0u) : CallLoop(),
                         {{"toolchain `snprintf`", CallsOf(with_snprintf, 0u)},
                          {"msvcrt.dll `_snprintf`", CallsOf(with_msvcrt, 0u)}}};
     };
@@ -128,18 +122,16 @@ std::vector<CallbackRuns> AddCallbacks(CallTimer& timer, const Gauges& gauges) {
         needle("ShortHandValue", a.short_hand, floor_routines::HandValue),
         needle("LongHandValue", a.long_hand, floor_routines::HandValue),
         text("AltitudeText", a.altitude_readout, floor_routines::AltitudeText,
-             nullptr, snprintf_readouts::AltitudeText,
-             snprintf_readouts::AltitudeTextMsvcrt),
+             snprintf_readouts::AltitudeText, snprintf_readouts::AltitudeTextMsvcrt),
         text("PressureText", a.pressure_readout, floor_routines::PressureText,
-             candidate::PressureText, snprintf_readouts::PressureText,
-             snprintf_readouts::PressureTextMsvcrt),
+             snprintf_readouts::PressureText, snprintf_readouts::PressureTextMsvcrt),
         needle("MainNeedleValue", t.main_needle, floor_routines::NeedleValue),
         needle("SecondNeedleValue", t.second_needle, floor_routines::NeedleValue),
     };
 
     std::vector<CallbackRuns> runs;
     for (const auto& c : callbacks) {
-        CallbackRuns r{c.name, c.kind, {}, {}, {}, {}};
+        CallbackRuns r{c.name, c.kind, {}, {}, {}};
         for (int i = 0; i < kCaseCount; ++i)
             for (int w = 0; w < kWordCount; ++w) {
                 Setting s = {&gauges, &kCases[i], kHostWords[w].word};
@@ -147,8 +139,6 @@ std::vector<CallbackRuns> AddCallbacks(CallTimer& timer, const Gauges& gauges) {
                 // The floor right before the routines compared with it.
                 r.floor[i][w] = timer.Add("floor of " + r.name + where, Under(s, c.floor));
                 r.module[i][w] = timer.Add(r.name + where, Under(s, c.module));
-                r.candidate[i][w] = c.candidate ? timer.Add("candidate " + r.name + where, Under(s, c.candidate))
-                                                : kNone;
                 if (w != 0) continue;
                 for (const auto& [build, loop] : c.conventional)
                     r.conventional[i].push_back({build, timer.Add(build + " " + r.name + where, Under(s, loop))});
@@ -196,31 +186,20 @@ double RatioMedian(const CallTimer& timer, size_t routine, size_t floor) {
 }
 double GoalOf(Kind kind) { return kind == Kind::kNeedle ? kNeedleGoal : kTextGoal; }
 
-struct Tally {
-    int met = 0, missed = 0;
-    double worst = 0;
-};
-
 // One table per input: a row per callback, a column per host control word.
-void PrintCallbackTable(const CallTimer& timer, const std::vector<CallbackRuns>& runs, int input,
-                        bool candidates, Tally tally[kWordCount]) {
+void PrintCallbackTable(const CallTimer& timer, const std::vector<CallbackRuns>& runs, int input) {
     std::printf("| callback | floor | ");
     for (const auto& host : kHostWords) std::printf("host word 0x%04X | ", host.word);
     std::printf("goal |\n|---|---:|");
     for (int w = 0; w < kWordCount; ++w) std::printf("---:|");
     std::printf("---:|\n");
     for (const auto& r : runs) {
-        if (candidates && !r.has_candidate()) continue;
         double goal = GoalOf(r.kind);
         std::printf("| `%s` | %.1f ns |", r.name.c_str(), Median(timer[r.floor[input][0]]));
         for (int w = 0; w < kWordCount; ++w) {
-            size_t subject = candidates ? r.candidate[input][w] : r.module[input][w];
-            Spread ratio = SpreadOf(RoundRatios(timer[subject], timer[r.floor[input][w]]));
-            bool met = ratio.median <= goal;
-            Tally& t = tally[w];
-            (met ? t.met : t.missed)++;
-            t.worst = std::max(t.worst, ratio.median / goal);
-            std::printf(met ? " %.2fx (%.1f ns) |" : " **%.2fx** (%.1f ns) |", ratio.median,
+            size_t subject = r.module[input][w];
+            double ratio = RatioMedian(timer, subject, r.floor[input][w]);
+            std::printf(ratio <= goal ? " %.2fx (%.1f ns) |" : " **%.2fx** (%.1f ns) |", ratio,
                         Median(timer[subject]));
         }
         std::printf(" %.1fx |\n", goal);
@@ -360,22 +339,46 @@ struct RatioRange {
     std::string Text() const { return Format("%.2fx–%.2fx (median %.2fx)", least, most, Median()); }
 };
 
-// The ratios of one kind of callback, for the modules or the candidates, under Windows' own word
-// (index 0) or under the other words.
-RatioRange RangeOf(const CallTimer& timer, const std::vector<CallbackRuns>& runs, Kind kind,
-                   bool candidates, bool windows_word) {
+// The ratios of the named callbacks under Windows' own word (index 0) or under the other words.
+RatioRange RangeOf(const CallTimer& timer, const std::vector<CallbackRuns>& runs,
+                   const std::vector<std::string>& names, bool windows_word) {
     RatioRange range;
     for (const auto& r : runs) {
-        if (r.kind != kind || (candidates && !r.has_candidate())) continue;
+        if (std::find(names.begin(), names.end(), r.name) == names.end()) continue;
         for (int i = 0; i < kCaseCount; ++i)
             for (int w = 0; w < kWordCount; ++w) {
                 if ((w == 0) != windows_word) continue;
-                size_t subject = candidates ? r.candidate[i][w] : r.module[i][w];
-                range.Add(RatioMedian(timer, subject, r.floor[i][w]), GoalOf(kind),
+                range.Add(RatioMedian(timer, r.module[i][w], r.floor[i][w]), GoalOf(r.kind),
                           Format("`%s`, %s, 0x%04X", r.name.c_str(), kCases[i].name, kHostWords[w].word));
             }
     }
     return range;
+}
+
+// A measurement over its goal, and by how many ns per call.
+struct Miss {
+    const CallbackRuns* callback;
+    int input, word;
+    double ratio, excess_ns;
+    std::string Where() const {
+        return Format("`%s` (%s, 0x%04X) %.2fx, %.1f ns over", callback->name.c_str(),
+                      kCases[input].name, kHostWords[word].word, ratio, excess_ns);
+    }
+};
+
+std::vector<Miss> MissesOf(const CallTimer& timer, const std::vector<CallbackRuns>& runs, Kind kind) {
+    std::vector<Miss> misses;
+    for (const auto& r : runs) {
+        if (r.kind != kind) continue;
+        for (int i = 0; i < kCaseCount; ++i)
+            for (int w = 0; w < kWordCount; ++w) {
+                double ratio = RatioMedian(timer, r.module[i][w], r.floor[i][w]);
+                if (ratio <= GoalOf(kind)) continue;
+                double excess = Median(timer[r.module[i][w]]) - GoalOf(kind) * Median(timer[r.floor[i][w]]);
+                misses.push_back({&r, i, w, ratio, excess});
+            }
+    }
+    return misses;
 }
 
 const CallbackRuns& Find(const std::vector<CallbackRuns>& runs, const char* name) {
@@ -420,119 +423,206 @@ constexpr const char* kSectionMergeNote =
     "GNU ld finds the export table and the base relocations by the names of their sections: a "
     "linker script that moves them into `.text` links, but leaves both directory entries empty. "
     "Moving them takes a step after the link that rewrites the section table and the two "
-    "directory entries (what Microsoft's linker does with /MERGE). The 20-byte `.idata` is the "
-    "default linker script's end-of-imports marker, which a module that imports nothing does not "
-    "need. The version record's texts are the implementer's choice; fewer of them take fewer bytes.";
+    "directory entries (what Microsoft's linker does with /MERGE).";
+
+const SectionBytes* SectionNamed(const ModuleLayout& l, const char* name) {
+    for (const auto& s : l.sections)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+void PrintNeedleFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs,
+                         const PartRuns& parts) {
+    auto part = [&](CostPartIndex p, int w) { return Median(timer[parts.parts[p][w]]); };
+    auto over_read = [&](CostPartIndex p, int w) { return part(p, w) - part(kPartRead, w); };
+    auto worst_other_word = [&](CostPartIndex p) { return std::max(over_read(p, 1), over_read(p, 2)); };
+    const std::vector<std::string> hands = {"ShortHandValue", "LongHandValue"};
+    const std::vector<std::string> needles = {"MainNeedleValue", "SecondNeedleValue"};
+    std::vector<std::string> all = hands;
+    all.insert(all.end(), needles.begin(), needles.end());
+
+    RatioRange all_windows = RangeOf(timer, runs, all, true), all_other = RangeOf(timer, runs, all, false);
+    RatioRange hands_windows = RangeOf(timer, runs, hands, true), hands_other = RangeOf(timer, runs, hands, false);
+    RatioRange needles_windows = RangeOf(timer, runs, needles, true),
+               needles_other = RangeOf(timer, runs, needles, false);
+    int misses = all_windows.cells + all_other.cells - all_windows.met - all_other.met;
+    std::printf("**Needle callbacks, goal %.1fx the floor: %s in %d of %d measurements.** Under 0x%04X "
+                "they take %s of their floor (met in %d of %d), under the other two words %s (met "
+                "in %d of %d).\n\n",
+                kNeedleGoal, misses ? "missed" : "met", misses ? misses : all_windows.met + all_other.met,
+                all_windows.cells + all_other.cells, kHostWords[0].word, all_windows.Text().c_str(),
+                all_windows.met, all_windows.cells, all_other.Text().c_str(), all_other.met, all_other.cells);
+    if (!misses) return;
+
+    double read = part(kPartRead, 0), leeway = read * (kNeedleGoal - 1);
+    double bare = over_read(kPartPlainHeld, 0), word_test = over_read(kPartWordTest, 0);
+    double module_needle = over_read(kPartWindowMultiplyHeld, 0);
+    double hand_floor = Median(timer[Find(runs, "ShortHandValue").floor[0][0]]);
+    std::printf("Why, from the ingredients above:\n\n");
+    std::printf("- The altimeter's hands (`tarvik.gau`) take %s of their floor under 0x%04X (met in "
+                "%d of %d) and %s under the words that need the switch (met in %d of %d). Their "
+                "floor holds a service call (%.1f ns), so %.1fx leaves them %.1f ns.\n",
+                hands_windows.Text().c_str(), kHostWords[0].word, hands_windows.met, hands_windows.cells,
+                hands_other.Text().c_str(), hands_other.met, hands_other.cells, hand_floor, kNeedleGoal,
+                hand_floor * (kNeedleGoal - 1));
+    std::printf("- The temperature needles (`morvel.gau`) take %s under 0x%04X (met in %d of %d) and "
+                "%s under the other words (met in %d of %d). Their floor is a bare read of the "
+                "variable (%.1f ns in the ingredients table), so %.1fx leaves them %.1f ns. Reading "
+                "and testing the host's word, which every window does even when it does not "
+                "switch, costs %+.1f ns%s; the window around the multiply and the limit tests, as the "
+                "module's needle has it, costs %+.1f ns over the read under 0x%04X, where it does "
+                "not switch (%.2fx).",
+                needles_windows.Text().c_str(), kHostWords[0].word, needles_windows.met,
+                needles_windows.cells, needles_other.Text().c_str(), needles_other.met,
+                needles_other.cells, read, kNeedleGoal, leeway, word_test,
+                word_test > leeway ? ", by itself more than that" : "", module_needle,
+                kHostWords[0].word, (read + module_needle) / read);
+    std::printf(" For comparison, a plain multiply with the two limit tests and no word test at all "
+                "costs %+.1f ns (%.2fx): each limit test is an x87 compare read back through "
+                "`fnstsw`, as a Pentium has no compare that sets the flags.\n",
+                bare, (read + bare) / read);
+    std::printf("- Where the host's word needs the switch (0x%04X, 0x%04X), the window alone costs up "
+                "to %+.1f ns over the read and the temperature needle's whole computation up to "
+                "%+.1f ns: %.1fx the bare read.\n",
+                kHostWords[1].word, kHostWords[2].word, worst_other_word(kPartWindow),
+                worst_other_word(kPartWindowMultiplyHeld),
+                (read + worst_other_word(kPartWindowMultiplyHeld)) / read);
+    if (all_other.most > 3 * all_other.Median())
+        std::printf("- Under those words the cost is not even stable: %.2fx for %s but %.2fx for "
+                    "%s. On this CPU a routine that really changes the control word is cheap "
+                    "at some code placements and dear at others, and nothing in the source "
+                    "decides which; the same routine can move between the two when unrelated "
+                    "code moves.\n",
+                    all_other.least, all_other.least_at.c_str(), all_other.most, all_other.most_at.c_str());
+
+    std::printf("\nWhat would close it: ");
+    if ((read + bare) / read > kNeedleGoal)
+        std::printf("for the temperature needles, nothing on the x87: even without the word test "
+                    "their multiply and limit tests cost %.2fx a bare read, and exact doubles "
+                    "under any host word need the test.", (read + bare) / read);
+    else
+        std::printf("for the temperature needles under 0x%04X, the word test and the window's "
+                    "bookkeeping are the gap (%+.1f ns between the module's needle and the bare "
+                    "multiply with its tests).", kHostWords[0].word, module_needle - bare);
+    std::printf(" Under the words that need the switch, only arithmetic that does not depend on "
+                "the control word would avoid it: the significands multiplied and rounded in "
+                "integer registers (not measured here; a rounded 53-bit product is many integer "
+                "operations on a 32-bit CPU). Otherwise the goal would have to allow for what "
+                "exact doubles under every host word cost: the needles' medians in this run, "
+                "rounded up to a half, are %.1fx under 0x%04X and %.1fx under the other words.\n\n",
+                std::ceil(all_windows.Median() * 2) / 2, kHostWords[0].word,
+                std::ceil(all_other.Median() * 2) / 2);
+}
+
+void PrintTextFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs,
+                       const PartRuns& parts) {
+    auto part = [&](CostPartIndex p, int w) { return Median(timer[parts.parts[p][w]]); };
+    auto over_read = [&](CostPartIndex p, int w) { return part(p, w) - part(kPartRead, w); };
+    const std::vector<std::string> texts = {"AltitudeText", "PressureText"};
+    RatioRange windows = RangeOf(timer, runs, texts, true), other = RangeOf(timer, runs, texts, false);
+    std::vector<Miss> misses = MissesOf(timer, runs, Kind::kText);
+    std::printf("**Text callbacks, goal %.1fx the floor: %s in %zu of %d measurements.** Under "
+                "0x%04X they take %s of their floor, under the other words %s.",
+                kTextGoal, misses.empty() ? "met" : "missed",
+                misses.empty() ? static_cast<size_t>(windows.met + other.met) : misses.size(),
+                windows.cells + other.cells, kHostWords[0].word, windows.Text().c_str(),
+                other.Text().c_str());
+    if (misses.empty()) {
+        std::printf("\n\n");
+        return;
+    }
+    std::printf(" Over the goal:");
+    for (size_t m = 0; m < misses.size(); ++m)
+        std::printf("%s %s", m ? ";" : "", misses[m].Where().c_str());
+    std::printf(".\n\n");
+
+    const CallbackRuns& altitude = Find(runs, "AltitudeText");
+    double format_share = Median(timer[altitude.module[1][0]]) - Median(timer[altitude.floor[1][0]]);
+    double format_floor = Median(timer[altitude.floor[1][0]]);
+    double snprintf_least = 1e9;
+    for (const auto& [build, index] : altitude.conventional[1])
+        snprintf_least = std::min(snprintf_least, Median(timer[index]) - format_floor);
+    std::printf("Why, from the ingredients above:\n\n");
+    std::printf("- With the altitude already in metres `AltitudeText` does no arithmetic and reads "
+                "no control word: its %.1f ns over a %.1f ns floor (%.1fx the floor by itself) are "
+                "the module's `FormatReadout` and the call to it, against at least %.0f ns over the "
+                "floor for the snprintf builds (%.0fx; table above). Alone, `FormatReadout` of a "
+                "5-digit value costs %+.1f ns over a bare read. So %.0fx leaves a readout %.0f "
+                "floors, %.1f ns, for its formatting and its arithmetic together.\n",
+                format_share, format_floor, format_share / format_floor, snprintf_least,
+                snprintf_least / format_share, over_read(kPartFormat, 0), kTextGoal, kTextGoal - 1,
+                format_floor * (kTextGoal - 1));
+    std::printf("- In feet `AltitudeText` adds the conversion in a window: `ieee::AsDoubles` around "
+                "`ieee::Multiply` costs %+.1f ns over the read under 0x%04X, %+.1f ns under 0x%04X "
+                "and %+.1f ns under 0x%04X, where it switches.\n",
+                over_read(kPartWindowMultiply, 0), kHostWords[0].word, over_read(kPartWindowMultiply, 1),
+                kHostWords[1].word, over_read(kPartWindowMultiply, 2), kHostWords[2].word);
+    std::printf("- `PressureText` divides by 16 as a product with 1/16 without a switch wherever the "
+                "word keeps 53 bits: %+.1f ns under 0x%04X and %+.1f ns under 0x%04X. Under 0x%04X "
+                "it must switch and divide in the window: %+.1f ns.\n\n",
+                over_read(kPartPressureDivision, 0), kHostWords[0].word,
+                over_read(kPartPressureDivision, 1), kHostWords[1].word, kHostWords[2].word,
+                over_read(kPartPressureDivision, 2));
+
+    // A miss far above what its floor and its operations cost in the benchmark's own build is not
+    // explained by the operations: it is named as such.
+    auto expected_ns = [&](const Miss& m) {
+        double floor_ns = Median(timer[m.callback->floor[m.input][m.word]]);
+        if (m.callback->name == "PressureText") return floor_ns + over_read(kPartPressureComputation, m.word);
+        double conversion = m.input == 0 ? over_read(kPartWindowMultiply, m.word) : 0.0;
+        return floor_ns + conversion + over_read(kPartFormat, m.word);
+    };
+    double most_excess = 0, most_explained_excess = 0;
+    std::vector<const Miss*> unexplained;
+    for (const auto& m : misses) {
+        double got = Median(timer[m.callback->module[m.input][m.word]]);
+        most_excess = std::max(most_excess, m.excess_ns);
+        if (got > 2 * expected_ns(m)) unexplained.push_back(&m);
+        else most_explained_excess = std::max(most_explained_excess, m.excess_ns);
+    }
+    const CallbackRuns& altitude_runs = Find(runs, "AltitudeText");
+    for (const Miss* m : unexplained) {
+        int w = m->word;
+        std::printf("- `%s` (%s) under 0x%04X costs %.1f ns, where its floor and the ingredient "
+                    "that is its whole computation come to %.1f ns: the ingredients do not account "
+                    "for the rest. Under that word the ingredients show an interaction as well: the "
+                    "division and `FormatReadout` together cost %+.1f ns over the read, against "
+                    "%+.1f and %+.1f ns apart. `AltitudeText` in feet, which also switches under "
+                    "0x%04X before it formats, takes %.2fx its floor there.\n",
+                    m->callback->name.c_str(), kCases[m->input].name, kHostWords[w].word,
+                    Median(timer[m->callback->module[m->input][w]]), expected_ns(*m),
+                    over_read(kPartPressureComputation, w), over_read(kPartPressureDivision, w),
+                    over_read(kPartFormat, w), kHostWords[w].word,
+                    RatioMedian(timer, altitude_runs.module[0][w], altitude_runs.floor[0][w]));
+    }
+    if (!unexplained.empty()) std::printf("\n");
+
+    double format_cost = over_read(kPartFormat, 0);
+    std::printf("What would close it:");
+    if (most_explained_excess > 0)
+        std::printf(" the other misses are by at most %.1f ns per call; a "
+                    "`FormatReadout` cheaper by that much (%.0f%% of its %.1f ns) would close them.",
+                    most_explained_excess, 100 * most_explained_excess / format_cost, format_cost);
+    if (!unexplained.empty()) {
+        double scale = over_read(kPartScaleSixteenth, 2), divide = over_read(kPartPressureDivision, 2);
+        if (scale < divide)
+            std::printf(" For the rest, the division by 16 could leave the control word alone under "
+                        "every word: as `fscale` by -4, which precision control does not round, it "
+                        "measured %+.1f ns over the read under 0x%04X against %+.1f ns for the "
+                        "module's division with its switch; whether that also removes the excess "
+                        "is not measured here.", scale, kHostWords[2].word, divide);
+        std::printf(" Finding what stalls in the module's copy (its disassembly and the CPU's "
+                    "performance counters; not done here) would say for certain.");
+    }
+    std::printf("\n\n");
+}
 
 void PrintFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs,
                    const PartRuns& parts, const std::vector<LifecycleRuns>& lifecycle,
                    const std::vector<std::pair<std::string, ModuleLayout>>& layouts) {
-    auto part = [&](CostPartIndex p, int w) { return Median(timer[parts.parts[p][w]]); };
-    auto over_read = [&](CostPartIndex p, int w) { return part(p, w) - part(kPartRead, w); };
-    auto worst_other_word = [&](CostPartIndex p) { return std::max(over_read(p, 1), over_read(p, 2)); };
+    PrintNeedleFindings(timer, runs, parts);
+    PrintTextFindings(timer, runs, parts);
 
-    RatioRange needles_windows = RangeOf(timer, runs, Kind::kNeedle, false, true);
-    RatioRange needles_other = RangeOf(timer, runs, Kind::kNeedle, false, false);
-    RatioRange texts_windows = RangeOf(timer, runs, Kind::kText, false, true);
-    RatioRange texts_other = RangeOf(timer, runs, Kind::kText, false, false);
-    RatioRange c_texts_windows = RangeOf(timer, runs, Kind::kText, true, true);
-    RatioRange c_texts_other = RangeOf(timer, runs, Kind::kText, true, false);
-    auto missed = [](const RatioRange& a, const RatioRange& b) { return a.cells + b.cells - a.met - b.met; };
-
-    // ---- Needles
-    int needle_misses = missed(needles_windows, needles_other);
-    std::printf("**Needle callbacks, goal 1.5x the floor: %s in %d of %d measurements.** Under 0x%04X "
-                "they take %s of their floor (met in %d of %d), under the other two words %s (met "
-                "in %d of %d).\n\n",
-                needle_misses ? "missed" : "met", needle_misses ? needle_misses : needles_windows.met + needles_other.met,
-                needles_windows.cells + needles_other.cells, kHostWords[0].word,
-                needles_windows.Text().c_str(), needles_windows.met, needles_windows.cells,
-                needles_other.Text().c_str(), needles_other.met, needles_other.cells);
-    if (needle_misses) {
-        double least = part(kPartPlainHeld, 0) + over_read(kPartWordTest, 0);
-        std::printf("Why, from the ingredients above:\n\n");
-        std::printf("- A temperature needle's floor is a bare read of its variable (%.1f ns in the "
-                    "ingredients table), so 1.5x leaves it %.1f ns. Reading and testing the host's "
-                    "word costs %+.1f ns, a plain multiply with the two limit tests %+.1f ns (each "
-                    "test an x87 compare read back through `fnstsw`, as a Pentium has no compare "
-                    "that sets the flags): together %.2fx the floor, the least such a callback can "
-                    "cost on this CPU with the word test in it. The module's own, under 0x%04X, "
-                    "costs %+.1f ns.\n",
-                    part(kPartRead, 0), part(kPartRead, 0) * (kNeedleGoal - 1), over_read(kPartWordTest, 0),
-                    over_read(kPartPlainHeld, 0), least / part(kPartRead, 0), kHostWords[0].word,
-                    over_read(kPartWindowMultiplyHeld, 0));
-        std::printf("- Where the host's word needs the switch (0x037F, 0x007F), the window alone "
-                    "costs up to %+.1f ns and the temperature needle's whole computation up to "
-                    "%+.1f ns: %.1fx the bare read.\n",
-                    worst_other_word(kPartWindow), worst_other_word(kPartWindowMultiplyHeld),
-                    (part(kPartRead, 0) + worst_other_word(kPartWindowMultiplyHeld)) / part(kPartRead, 0));
-        if (needles_other.most > 3 * needles_other.Median())
-            std::printf("- Under those words the cost is not even stable: %.2fx for %s but %.2fx for "
-                        "%s. On this CPU a routine that really changes the control word is cheap "
-                        "at some code placements and dear at others, and nothing in the source "
-                        "decides which; the same routine can move between the two when unrelated "
-                        "code moves.\n",
-                        needles_other.least, needles_other.least_at.c_str(), needles_other.most,
-                        needles_other.most_at.c_str());
-        double least_ratio = least / part(kPartRead, 0);
-        if (least_ratio > kNeedleGoal)
-            std::printf("\nWhat would close it: for the temperature needles, nothing on the x87, by "
-                        "the figures above: the least they can cost is %.2fx.", least_ratio);
-        else
-            std::printf("\nWhat would close it: for the temperature needles, no more than the word "
-                        "test, a plain multiply and the limit tests (%.2fx); the module's cost "
-                        "%+.1f ns more than that under 0x%04X.", least_ratio,
-                        over_read(kPartWindowMultiplyHeld, 0) - (least - part(kPartRead, 0)),
-                        kHostWords[0].word);
-        std::printf(" The altimeter's hands, whose floor holds a service call, have more room "
-                    "(%.2fx of theirs is the best). Under the words that need the switch only "
-                    "arithmetic that does not depend on the control word at all would help: the "
-                    "significands multiplied and rounded in integer registers (not measured here). "
-                    "Otherwise the goal would have to allow for what exact doubles under every "
-                    "host word cost: the modules' medians in this run, rounded up, are %.1fx under "
-                    "0x%04X and %.1fx under the other words.\n\n",
-                    needles_windows.least, std::ceil(needles_windows.Median() * 2) / 2,
-                    kHostWords[0].word, std::ceil(needles_other.Median() * 2) / 2);
-    }
-
-    // ---- Readouts
-    const CallbackRuns& altitude = Find(runs, "AltitudeText");
-    double format_share = Median(timer[altitude.module[1][0]]) - Median(timer[altitude.floor[1][0]]);
-    double format_floor = Median(timer[altitude.floor[1][0]]);
-    int text_misses = missed(texts_windows, texts_other);
-    std::printf("**Text callbacks, goal 4x the floor: %s in %d of %d measurements.** Under 0x%04X "
-                "they take %s of their floor, under the other words %s.",
-                text_misses ? "missed" : "met", text_misses ? text_misses : texts_windows.met + texts_other.met,
-                texts_windows.cells + texts_other.cells, kHostWords[0].word,
-                texts_windows.Text().c_str(), texts_other.Text().c_str());
-    if (text_misses) {
-        std::printf(" With the altitude already in metres `AltitudeText` does no arithmetic: its "
-                    "%.1f ns over a %.1f ns floor (%.1fx the floor by itself) are the module's "
-                    "`FormatReadout` and the call to it, against about ten times that for snprintf "
-                    "(table above); alone, `FormatReadout` of a 5-digit value costs %+.1f ns over a "
-                    "bare read. So 4x leaves `AltitudeText` three floors, %.1f ns, for formatting "
-                    "and the units rule together. The "
-                    "framework's `ieee::Divide` by 16 in a window, as the pressure readout's "
-                    "division, costs %+.1f ns under 0x%04X and up to %+.1f ns where the word needs "
-                    "the switch; as an exact product with 1/16 it needs the switch only at 24-bit "
-                    "precision (%+.1f ns under 0x037F).\n\n",
-                    format_share, format_floor, format_share / format_floor, over_read(kPartFormat, 0),
-                    format_floor * (kTextGoal - 1), over_read(kPartWindowDivide, 0), kHostWords[0].word,
-                    worst_other_word(kPartWindowDivide), over_read(kPartWindowExactSixteenth, 1));
-        int c_misses = missed(c_texts_windows, c_texts_other);
-        std::printf("What would close it: for `PressureText`, the division as an exact product "
-                    "with 1/16 (`bench/candidate_callbacks.h`; equal to the module's bit for bit): "
-                    "the candidate takes %s under 0x%04X and %s under the other words (goal met in "
-                    "%d of %d); at 24-bit precision it still switches. For `AltitudeText`, a "
-                    "cheaper `FormatReadout` (its cost alone is in the ingredients table).\n\n",
-                    c_texts_windows.Text().c_str(), kHostWords[0].word, c_texts_other.Text().c_str(),
-                    c_texts_windows.cells + c_texts_other.cells - c_misses,
-                    c_texts_windows.cells + c_texts_other.cells);
-    } else {
-        std::printf("\n\n");
-    }
-
-    // ---- Lifecycle and size
     double most = 0, most_ns = 0;
     for (const auto& r : lifecycle) {
         most = std::max(most, RatioMedian(timer, r.module, r.floor));
@@ -553,9 +643,17 @@ void PrintFindings(const CallTimer& timer, const std::vector<CallbackRuns>& runs
                         SectionsMergeEstimate(l).c_str());
         std::printf("\n\n");
     }
-    if (std::any_of(layouts.begin(), layouts.end(),
-                    [](const auto& m) { return m.second.Overhead() >= kOverheadGoal; }))
-        std::printf("%s\n\n", kSectionMergeNote);
+    const ModuleLayout* missed = nullptr;
+    for (const auto& [name, l] : layouts)
+        if (l.Overhead() >= kOverheadGoal) missed = &l;
+    if (missed) {
+        std::printf("%s", kSectionMergeNote);
+        if (const SectionBytes* imports = SectionNamed(*missed, ".idata"))
+            std::printf(" The %u-byte `.idata` is the default linker script's end-of-imports "
+                        "marker, which a module that imports nothing does not need.", imports->content);
+        std::printf(" The version record's texts are the implementer's choice; fewer of them take "
+                    "fewer bytes.\n\n");
+    }
 }
 
 }  // namespace
@@ -579,7 +677,6 @@ int main(int argc, char** argv) {
         }
     Gauges gauges = StartGauges(tarvik, morvel);
     CheckKnownResults(gauges);
-    CandidateCheck candidate_check = CheckCandidates(gauges);
 
     CallTimer timer;
     std::vector<CallbackRuns> callbacks = AddCallbacks(timer, gauges);
@@ -613,10 +710,9 @@ int main(int argc, char** argv) {
                 "temperature 10000; *%s*: units selector 2.0, altitude 2500 m, pressure 16216 "
                 "sixteenths (a halfway readout), temperature 30000 (above both needles' limits).\n",
                 kFeetInRange.name, kMetresAtLimits.name);
-    Tally module_tally[kWordCount] = {}, candidate_tally[kWordCount] = {};
     for (int i = 0; i < kCaseCount; ++i) {
         std::printf("\n#### The modules' callbacks: %s\n\n", kCases[i].name);
-        PrintCallbackTable(timer, callbacks, i, false, module_tally);
+        PrintCallbackTable(timer, callbacks, i);
     }
 
     std::printf("\n### Readout formatting: the module's own against a conventional snprintf build\n\n");
@@ -631,27 +727,9 @@ int main(int argc, char** argv) {
                 "word and, only if it does not already round to 53 bits and to nearest, switch to "
                 "that for the computation and restore the host's word after. The *scaled* "
                 "`ieee::Multiply` shifts one operand down by 2^-15360 and back so that a subnormal "
-                "result rounds once; only inputs below 2^-959 take it.\n\n");
+                "result rounds once; only inputs below 2^-959 take it. Rows marked *for "
+                "comparison* are alternatives the modules do not use.\n\n");
     PrintCostParts(timer, parts);
-
-    std::printf("\n### A candidate rewrite of the pressure readout\n\n");
-    std::printf("Measured in the same rounds as the tables above, against the same floors; "
-                "`bench/candidate_callbacks.h` says what it changes. ");
-    if (candidate_check.mismatches.empty()) {
-        std::printf("Before the runs the candidate was compared with the module's callback on "
-                    "%zu input values (hand-picked hard cases, random bit patterns, random values "
-                    "across the shown ranges), 4 units selectors and the 3 control words: results "
-                    "equal bit for bit, texts equal, the control word left as found.\n",
-                    candidate_check.values);
-    } else {
-        std::printf("**The candidate does not match the module**, so its timings show cost "
-                    "only, not a drop-in change. First differences:\n\n");
-        for (const auto& m : candidate_check.mismatches) std::printf("- %s\n", m.c_str());
-    }
-    for (int i = 0; i < kCaseCount; ++i) {
-        std::printf("\n#### Candidate: %s\n\n", kCases[i].name);
-        PrintCallbackTable(timer, callbacks, i, true, candidate_tally);
-    }
 
     std::printf("\n### Lifecycle routines\n\n");
     std::printf("Under 0x%04X; they do no floating-point work. Their floors make the same service "

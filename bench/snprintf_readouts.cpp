@@ -8,6 +8,7 @@ namespace {
 
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kSixteenthsPerMillibar = 16.0;
+constexpr double kMillibarsPerSixteenth = 1.0 / kSixteenthsPerMillibar;  // exactly 0.0625
 constexpr double kMetricSelector = 2.0;
 
 // The field and its zero byte: snprintf writes no more, whatever the value.
@@ -19,7 +20,9 @@ double Refreshed(HostVariable& variable) {
     return variable.value;
 }
 
-// The module's units rule and division, with the framework's own primitives.
+// The module's units rule and division, with the framework's own primitives: the division is a
+// product with 1/16 where the host's word keeps a double's 53 bits (exact there), else the
+// framework's division inside its window.
 double Metres() {
     double altitude = Refreshed(Bench.altitude);
     bool tiny = ieee::MayLeaveNormalRange(Bench.altitude.value);
@@ -33,6 +36,8 @@ double Metres() {
 double Millibars() {
     double sixteenths = Refreshed(Bench.pressure);
     bool tiny = ieee::MayLeaveNormalRange(Bench.pressure.value);
+    if (!tiny && ieee::KeepsDoubleSignificands(ieee::HostControlWord()))
+        return sixteenths * kMillibarsPerSixteenth;
     return ieee::AsDoubles(
         [tiny](double s) { return ieee::Divide(s, kSixteenthsPerMillibar, tiny); }, sixteenths);
 }
