@@ -18,7 +18,9 @@ constexpr double kShortHandDegreesPerMetre = 0.036;  // one turn per 10,000 m
 constexpr double kLongHandDegreesPerMetre = 0.36;    // one turn per 1,000 m
 constexpr double kZeroAtTwelveOClock = 90.0;
 constexpr double kSixteenthsPerMillibar = 16.0;
-constexpr double kMillibarsPerSixteenth = 1.0 / kSixteenthsPerMillibar;  // exactly 0.0625
+// Sixteen is 2^4, so the division is exact (a shift of the exponent) for every normal result.
+constexpr int kSixteenthsPerMillibarLog2 = 4;
+static_assert(kSixteenthsPerMillibar == 1 << kSixteenthsPerMillibarLog2);
 constexpr double kMetricSelector = 2.0;
 
 constexpr uint32_t kAltitudeWidth = 5;  // "%5.0f"
@@ -76,13 +78,10 @@ double HOST_CALL AltitudeText(uint32_t) {
 double HOST_CALL PressureText(uint32_t) {
     double sixteenths = Refreshed(PressureVar);
     bool tiny = ieee::MayLeaveNormalRange(PressureVar.value);
-    double millibars;
-    if (!tiny && ieee::KeepsDoubleSignificands(ieee::HostControlWord())) {
-        millibars = sixteenths * kMillibarsPerSixteenth;  // exact: no switch needed
-    } else {
-        millibars = ieee::AsDoubles(
-            [tiny](double s) { return ieee::Divide(s, kSixteenthsPerMillibar, tiny); }, sixteenths);
-    }
+    double millibars =
+        tiny ? ieee::AsDoubles(
+                   [](double s) { return ieee::Divide(s, kSixteenthsPerMillibar, true); }, sixteenths)
+             : ieee::ScaleByPowerOfTwo(sixteenths, -kSixteenthsPerMillibarLog2);
     FormatReadout(PressureReadout.text, millibars, kPressureWidth);
     return millibars;
 }

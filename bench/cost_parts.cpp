@@ -60,26 +60,21 @@ double HOST_CALL WindowDivide(HostVariable* source) {
     return ieee::AsDoubles([tiny](double v) { return ieee::Divide(v, kDivisor, tiny); }, source->value);
 }
 
-// The pressure readout's division, as the module has it: a product with 1/16, exact wherever the
-// x87 keeps a double's 53 bits and the result stays normal; otherwise the division in a window.
+// The pressure readout's division, as the module has it: fscale by -4, which precision control
+// does not round (it rounds only additions, subtractions, products, quotients and square roots), so
+// it is exact for every input that is not tiny, under any control word, with no switch. Tiny inputs
+// take the division in a window.
 double HOST_CALL PressureDivision(HostVariable* source) {
     bool tiny = ieee::MayLeaveNormalRange(source->value);
-    if (!tiny && ieee::KeepsDoubleSignificands(ieee::HostControlWord()))
-        return source->value * kSixteenth;
+    if (!tiny) return ieee::ScaleByPowerOfTwo(source->value, -4);
     return ieee::AsDoubles([tiny](double v) { return ieee::Divide(v, kDivisor, tiny); }, source->value);
 }
 
-// For comparison: the same division as fscale by -4, which precision control does not round (it
-// rounds only additions, subtractions, products, quotients and square roots): exact for every input
-// that is not tiny, under any control word, with no switch. Tiny inputs take the division in a
-// window.
-double HOST_CALL ScaleSixteenth(HostVariable* source) {
+// For comparison: the division as a product with 1/16, exact without a switch only where the word
+// keeps a double's 53 bits; under a 24-bit word it must switch and divide in the window.
+double HOST_CALL ProductSixteenth(HostVariable* source) {
     bool tiny = ieee::MayLeaveNormalRange(source->value);
-    if (!tiny) {
-        double millibars;
-        asm("fscale" : "=t"(millibars) : "0"(source->value), "u"(-4.0));
-        return millibars;
-    }
+    if (!tiny && (ieee::HostControlWord() & ieee::kPrecision53)) return source->value * kSixteenth;
     return ieee::AsDoubles([tiny](double v) { return ieee::Divide(v, kDivisor, tiny); }, source->value);
 }
 
@@ -109,8 +104,8 @@ const CostPart kCostParts[kCostPartCount] = {
     {"`ieee::AsDoubles` around `ieee::Multiply` and the two limit tests (the temperature needles)", WindowMultiplyHeld},
     {"`ieee::AsDoubles` around the scaled `ieee::Multiply` (what an input below 2^-959 takes)", WindowScaledMultiply},
     {"`ieee::AsDoubles` around `ieee::Divide` by 16 (what the pressure readout takes at 24-bit precision or for a tiny input)", WindowDivide},
-    {"the pressure readout's division: a product with 1/16 where the word keeps 53 bits (`ieee::KeepsDoubleSignificands`), else the line above", PressureDivision},
-    {"for comparison: the division by 16 as `fscale` by -4, which precision control does not round: no switch under any word", ScaleSixteenth},
+    {"the pressure readout's division: `fscale` by -4 (`ieee::ScaleByPowerOfTwo`), which precision control does not round: no switch under any word", PressureDivision},
+    {"for comparison: the division as a product with 1/16 where the word keeps 53 bits, else the division in a window", ProductSixteenth},
     {"`FormatReadout` of the value at width 5", Format},
     {"the pressure readout's division and `FormatReadout` at width 4: its computation whole, as the module has it", PressureComputation},
 };

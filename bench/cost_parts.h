@@ -26,7 +26,7 @@ enum CostPartIndex {
     kPartWindowScaledMultiply,
     kPartWindowDivide,
     kPartPressureDivision,
-    kPartScaleSixteenth,
+    kPartProductSixteenth,
     kPartFormat,
     kPartPressureComputation,
     kCostPartCount,

@@ -557,12 +557,13 @@ void PrintTextFindings(const CallTimer& timer, const std::vector<CallbackRuns>& 
                 "and %+.1f ns under 0x%04X, where it switches.\n",
                 over_read(kPartWindowMultiply, 0), kHostWords[0].word, over_read(kPartWindowMultiply, 1),
                 kHostWords[1].word, over_read(kPartWindowMultiply, 2), kHostWords[2].word);
-    std::printf("- `PressureText` divides by 16 as a product with 1/16 without a switch wherever the "
-                "word keeps 53 bits: %+.1f ns under 0x%04X and %+.1f ns under 0x%04X. Under 0x%04X "
-                "it must switch and divide in the window: %+.1f ns.\n\n",
+    std::printf("- `PressureText` divides by 16 with `fscale` by -4, which needs no switch under any "
+                "word: %+.1f ns under 0x%04X, %+.1f ns under 0x%04X and %+.1f ns under 0x%04X "
+                "(a product with 1/16, which must switch under 0x%04X, costs %+.1f ns there).\n\n",
                 over_read(kPartPressureDivision, 0), kHostWords[0].word,
-                over_read(kPartPressureDivision, 1), kHostWords[1].word, kHostWords[2].word,
-                over_read(kPartPressureDivision, 2));
+                over_read(kPartPressureDivision, 1), kHostWords[1].word,
+                over_read(kPartPressureDivision, 2), kHostWords[2].word, kHostWords[2].word,
+                over_read(kPartProductSixteenth, 2));
 
     // A miss far above what its floor and its operations cost in the benchmark's own build is not
     // explained by the operations: it is named as such.
@@ -603,17 +604,9 @@ void PrintTextFindings(const CallTimer& timer, const std::vector<CallbackRuns>& 
         std::printf(" the other misses are by at most %.1f ns per call; a "
                     "`FormatReadout` cheaper by that much (%.0f%% of its %.1f ns) would close them.",
                     most_explained_excess, 100 * most_explained_excess / format_cost, format_cost);
-    if (!unexplained.empty()) {
-        double scale = over_read(kPartScaleSixteenth, 2), divide = over_read(kPartPressureDivision, 2);
-        if (scale < divide)
-            std::printf(" For the rest, the division by 16 could leave the control word alone under "
-                        "every word: as `fscale` by -4, which precision control does not round, it "
-                        "measured %+.1f ns over the read under 0x%04X against %+.1f ns for the "
-                        "module's division with its switch; whether that also removes the excess "
-                        "is not measured here.", scale, kHostWords[2].word, divide);
+    if (!unexplained.empty())
         std::printf(" Finding what stalls in the module's copy (its disassembly and the CPU's "
                     "performance counters; not done here) would say for certain.");
-    }
     std::printf("\n\n");
 }
 

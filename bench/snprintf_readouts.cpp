@@ -8,7 +8,6 @@ namespace {
 
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kSixteenthsPerMillibar = 16.0;
-constexpr double kMillibarsPerSixteenth = 1.0 / kSixteenthsPerMillibar;  // exactly 0.0625
 constexpr double kMetricSelector = 2.0;
 
 // The field and its zero byte: snprintf writes no more, whatever the value.
@@ -36,8 +35,7 @@ double Metres() {
 double Millibars() {
     double sixteenths = Refreshed(Bench.pressure);
     bool tiny = ieee::MayLeaveNormalRange(Bench.pressure.value);
-    if (!tiny && ieee::KeepsDoubleSignificands(ieee::HostControlWord()))
-        return sixteenths * kMillibarsPerSixteenth;
+    if (!tiny) return ieee::ScaleByPowerOfTwo(sixteenths, -4);
     return ieee::AsDoubles(
         [tiny](double s) { return ieee::Divide(s, kSixteenthsPerMillibar, tiny); }, sixteenths);
 }

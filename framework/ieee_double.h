@@ -67,11 +67,13 @@ inline double AsDoubles(Computation computation, double input) {
     return result;
 }
 
-// True when the x87 keeps at least the 53 bits of a double's significand (53- or 64-bit
-// precision): a product with a power of two is then exact, whatever the rounding mode, for every
-// result in the normal range.
-inline bool KeepsDoubleSignificands(uint16_t control_word) {
-    return (control_word & kPrecision53) != 0;
+// x * 2^exponent by the x87's fscale, which precision control does not round: exact, under any
+// control word, for every result in the double's normal range (so only for inputs that are not
+// MayLeaveNormalRange with a small `exponent`). Needs no switch.
+inline double ScaleByPowerOfTwo(double x, int exponent) {
+    double result;
+    asm("fscale" : "=t"(result) : "0"(x), "u"(static_cast<double>(exponent)));
+    return result;
 }
 
 // x * y rounded once to the nearest double; `tiny` as MayLeaveNormalRange(x). Only valid inside

@@ -190,7 +190,7 @@ TEST_F(AltimeterCallbacks, TextCallbacksWriteWhereTheTextFieldPointsNow) {
     }
 }
 
-TEST_F(AltimeterCallbacks, BitExactUnderEitherHostControlWord) {
+TEST_F(AltimeterCallbacks, BitExactUnderEveryHostControlWord) {
     InputGenerator inputs(20261220);
     std::string mismatches;
     int count = 0;

@@ -85,7 +85,7 @@ TEST_F(TemperatureCallbacks, SecondIsThreePointSixTimesMainOverTheWholeRange) {
     }
 }
 
-TEST_F(TemperatureCallbacks, BitExactUnderEitherHostControlWord) {
+TEST_F(TemperatureCallbacks, BitExactUnderEveryHostControlWord) {
     InputGenerator inputs(20261221);
     std::string mismatches;
     int count = 0;

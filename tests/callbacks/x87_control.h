@@ -5,7 +5,10 @@
 
 constexpr uint16_t kDoublePrecisionWord = 0x027F;    // 53-bit precision, round to nearest
 constexpr uint16_t kExtendedPrecisionWord = 0x037F;  // 64-bit precision, round to nearest
-constexpr uint16_t kHostControlWords[] = {kDoublePrecisionWord, kExtendedPrecisionWord};
+constexpr uint16_t kSinglePrecisionWord = 0x007F;    // 24-bit precision, as Direct3D leaves it
+constexpr uint16_t kTruncatingWord = 0x0F7F;         // 64-bit precision, round toward zero
+constexpr uint16_t kHostControlWords[] = {kDoublePrecisionWord, kExtendedPrecisionWord,
+                                          kSinglePrecisionWord, kTruncatingWord};
 
 struct UnderControlWord {
     uint64_t result_bits;
