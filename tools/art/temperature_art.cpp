@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "charcoal_speckle.h"
-#include "speckle_noise.h"
+#include "charcoal_grain.h"
+#include "grain_noise.h"
 #include "temperature_geometry.h"
 
 namespace art::temperature {

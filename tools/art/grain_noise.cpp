@@ -1,4 +1,4 @@
-#include "speckle_noise.h"
+#include "grain_noise.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "charcoal_speckle.h"
+#include "charcoal_grain.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
-#include "speckle_noise.h"
+#include "grain_noise.h"
 
 namespace art {
 namespace {
