@@ -9,7 +9,7 @@ bash scripts/wine-prefix.sh
 jobs="$(nproc)"
 status=0
 # The inspector's parser under libFuzzer with sanitizers, for a fixed number of inputs.
-bash tools/inspect/fuzz.sh || status=1
+bash tools/module-reader/fuzz.sh || status=1
 ctest --preset windows -j "$jobs" || status=1
 ctest --preset native -j "$jobs" || status=1
 exit $status

@@ -1,4 +1,4 @@
-#include "inspect_error.h"
+#include "read_error.h"
 
 #include <cstdio>
 

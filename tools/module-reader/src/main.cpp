@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gauge_module.h"
-#include "inspect_error.h"
+#include "read_error.h"
 #include "json_report.h"
 #include "png_export.h"
 #include "text_report.h"

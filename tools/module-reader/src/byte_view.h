@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "inspect_error.h"
+#include "read_error.h"
 
 namespace inspect {
 

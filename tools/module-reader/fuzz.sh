@@ -21,14 +21,14 @@ command -v "$cxx" >/dev/null || { echo "fuzz: $cxx not found (Debian packages cl
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all -I"$here/src")
 mkdir -p "$out/obj"
-sources=(inspect_error pe_image pe_tables records resources gauge_walk reference_scan gauge_module text_util text_report json_report)
+sources=(read_error pe_image pe_tables records resources gauge_walk reference_scan gauge_module text_util text_report json_report)
 
 echo "fuzz: building with $cxx into $out"
 printf '%s\n' "${sources[@]}" |
   xargs -P "$(nproc)" -I{} "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$here/src/{}.cpp" -o "$out/obj/{}.o"
 objects=()
 for name in "${sources[@]}"; do objects+=("$out/obj/$name.o"); done
-"$cxx" "${flags[@]}" -fsanitize=fuzzer "$here/fuzz/inspect_fuzz.cpp" "${objects[@]}" -o "$out/inspect_fuzz"
+"$cxx" "${flags[@]}" -fsanitize=fuzzer "$here/fuzz/reader_fuzz.cpp" "${objects[@]}" -o "$out/reader_fuzz"
 
 corpus="$out/corpus"
 rm -rf "$corpus"
@@ -41,7 +41,7 @@ done
 echo "fuzz: $runs inputs, seed $seed, corpus of $(ls "$corpus" | wc -l) files"
 # -max_len covers the largest module, so that mutations of the real files are not cut to 4 KiB.
 status=0
-"$out/inspect_fuzz" "$corpus" -runs="$runs" -seed="$seed" -max_len=300000 -timeout=10 -rss_limit_mb=2048 \
+"$out/reader_fuzz" "$corpus" -runs="$runs" -seed="$seed" -max_len=300000 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$out/findings/" -print_final_stats=1 >"$out/fuzz.log" 2>&1 || status=$?
 tail -n 20 "$out/fuzz.log"
 if [ "$status" -ne 0 ]; then
