@@ -2,8 +2,7 @@
 // every element, the mouse list and the three stand-alone variables.
 #include <gtest/gtest.h>
 
-#include "host_walk.h"
-#include "opened_gauge.h"
+#include "walked_gauge.h"
 #include "record_layouts.h"
 
 namespace {
@@ -55,17 +54,9 @@ std::vector<ExpectedElement> AltimeterElements(uint32_t header) {
     };
 }
 
-class AltimeterRecords : public testing::Test {
+class AltimeterRecords : public WalkedGauge {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(gauge.loaded()) << gauge.module.error();
-        chain = WalkChain(*gauge.image, gauge.header);
-        ASSERT_EQ(chain.problem, "");
-    }
-    uint32_t element(size_t index) const { return chain.elements.at(index); }
-
-    OpenedGauge gauge{"tarvik.gau"};
-    ElementChain chain;
+    AltimeterRecords() : WalkedGauge("tarvik.gau") {}
 };
 
 TEST_F(AltimeterRecords, ChainHasFiveElementsInLinkOrder) {

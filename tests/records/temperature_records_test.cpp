@@ -2,8 +2,7 @@
 // every element, the main needle's point table, the shared condition list and the mouse list.
 #include <gtest/gtest.h>
 
-#include "host_walk.h"
-#include "opened_gauge.h"
+#include "walked_gauge.h"
 #include "record_layouts.h"
 
 namespace {
@@ -34,17 +33,9 @@ std::vector<ExpectedElement> TemperatureElements(uint32_t header) {
     };
 }
 
-class TemperatureRecords : public testing::Test {
+class TemperatureRecords : public WalkedGauge {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(gauge.loaded()) << gauge.module.error();
-        chain = WalkChain(*gauge.image, gauge.header);
-        ASSERT_EQ(chain.problem, "");
-    }
-    uint32_t element(size_t index) const { return chain.elements.at(index); }
-
-    OpenedGauge gauge{"morvel.gau"};
-    ElementChain chain;
+    TemperatureRecords() : WalkedGauge("morvel.gau") {}
 };
 
 TEST_F(TemperatureRecords, ChainHasThreeElementsInLinkOrder) {
