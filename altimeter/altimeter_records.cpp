@@ -22,7 +22,7 @@ constinit ElementList AfterAltitude = {&PressureReadout.header, nullptr};
 constinit ElementList AfterPressure = {&ShortHand.header, nullptr};
 constinit ElementList AfterShortHand = {&LongHand.header, nullptr};
 
-constexpr StringElement Readout(PixelPair position, PixelPair box, StringTextFn text_fn,
+constexpr StringElement Readout(PixelPair position, BoxSize box, StringTextFn text_fn,
                                 uint32_t char_count, ElementList* next) {
     return {
         .header = {.kind = kString, .resource_id = kNoResource, .position = position,

@@ -70,17 +70,30 @@ FIELD_AT(StaticImageElement, reserved_64, 64);
 // in degrees, or a value the host places through the needle's PointTable).
 using NeedleValueFn = double(HOST_CALL*)(HostVariable* source);
 
+// One entry of a needle's PointTable: the needle points from its `position` towards (x, y) when
+// its value is `value`.
 #pragma pack(push, 4)
 struct PointTableEntry {
-    PixelPair point;        // where the needle points for `value`
+    int32_t x;
+    int32_t y;
     double value;
     uint32_t reserved_16[2];
 };
 #pragma pack(pop)
 RECORD_SIZE(PointTableEntry, 24);
-FIELD_AT(PointTableEntry, point, 0);
+FIELD_AT(PointTableEntry, x, 0);
+FIELD_AT(PointTableEntry, y, 4);
 FIELD_AT(PointTableEntry, value, 8);
 FIELD_AT(PointTableEntry, reserved_16, 16);
+
+// A needle's PointTable: `count` entries back to back, in ascending order of value. The needle's
+// `points` holds the address of the first entry and `point_count` the count.
+template <uint32_t count>
+struct PointTable {
+    static constexpr uint32_t kCount = count;
+    PointTableEntry entries[count];
+};
+RECORD_SIZE(PointTable<2>, 48);
 
 #pragma pack(push, 4)
 struct NeedleElement {
@@ -120,6 +133,15 @@ constexpr uint32_t kTextSingleLine = 0x20;
 constexpr uint32_t kTextCentredVertically = 0x04;
 constexpr uint32_t kTextCentred = 0x01;
 
+// A text box's extent in pixels, measured from the element's `position`.
+struct BoxSize {
+    int32_t width;
+    int32_t height;
+};
+RECORD_SIZE(BoxSize, 8);
+FIELD_AT(BoxSize, width, 0);
+FIELD_AT(BoxSize, height, 4);
+
 #pragma pack(push, 4)
 struct StringElement {
     ElementHeader header;   // kind kString, resource_id kNoResource
@@ -128,7 +150,7 @@ struct StringElement {
     uint32_t reserved_172[3];
     char* text;             // the host's text buffer, stored before the first callback
     uint32_t reserved_188;
-    PixelPair box;          // width and height, measured from `position`
+    BoxSize box;            // measured from `position`
     uint32_t reserved_200[2];
     uint32_t fore_color;      // 0x00BBGGRR
     uint32_t back_color;
@@ -150,6 +172,8 @@ FIELD_AT(StringElement, reserved_172, 172);
 FIELD_AT(StringElement, text, 184);
 FIELD_AT(StringElement, reserved_188, 188);
 FIELD_AT(StringElement, box, 192);
+FIELD_AT(StringElement, box.width, 192);
+FIELD_AT(StringElement, box.height, 196);
 FIELD_AT(StringElement, reserved_200, 200);
 FIELD_AT(StringElement, fore_color, 208);
 FIELD_AT(StringElement, back_color, 212);

@@ -10,12 +10,12 @@
 template <GaugeHeader& header, StaticImageElement& background, auto& mouse_rects,
           HostVariable&... standalone_variables>
 struct GaugeRoutines {
-    static uint32_t HOST_CALL Query() {
+    static uint32_t HOST_CALL GaugeQuery() {
         // Found through the header at each call; the same element the other routines use.
         return Panel().QueryElements(header.top_elements->element);
     }
 
-    static uint32_t HOST_CALL Install(uint32_t word) {
+    static uint32_t HOST_CALL GaugeInstall(uint32_t word) {
         Panel().InstallElements(&background.header, word);
         // The host has stored image_ref by now; read it once, after the install.
         uint32_t image_ref_plus_4 = background.image_ref + 4;
@@ -23,20 +23,20 @@ struct GaugeRoutines {
         return Panel().RegisterMouseRects(mouse_rects, &header);
     }
 
-    static uint32_t HOST_CALL Initialize() {
+    static uint32_t HOST_CALL GaugeInitialize() {
         (Panel().InitializeVariable(&standalone_variables), ...);
         return Panel().InitializeElements(&background.header);
     }
 
-    static uint32_t HOST_CALL Update() { return Panel().UpdateElements(&background.header); }
+    static uint32_t HOST_CALL GaugeUpdate() { return Panel().UpdateElements(&background.header); }
 
-    static uint32_t HOST_CALL Generate(uint32_t word) {
+    static uint32_t HOST_CALL GaugeGenerate(uint32_t word) {
         return Panel().GenerateElements(&background.header, word);
     }
 
-    static uint32_t HOST_CALL Draw() { return Panel().DrawElements(&background.header); }
+    static uint32_t HOST_CALL GaugeDraw() { return Panel().DrawElements(&background.header); }
 
-    static uint32_t HOST_CALL Kill() {
+    static uint32_t HOST_CALL GaugeKill() {
         Panel().UnregisterMouseRects(mouse_rects, &header);
         return Panel().KillElements(&background.header);
     }
@@ -50,13 +50,13 @@ constexpr GaugeHeader GaugeHeaderOf(const char* name, ElementList* top_elements,
         .layout_version = kGaugeLayoutVersion,
         .gauge_name = name,
         .top_elements = top_elements,
-        .GaugeQuery = Routines::Query,
-        .GaugeInstall = Routines::Install,
-        .GaugeInitialize = Routines::Initialize,
-        .GaugeUpdate = Routines::Update,
-        .GaugeGenerate = Routines::Generate,
-        .GaugeDraw = Routines::Draw,
-        .GaugeKill = Routines::Kill,
+        .GaugeQuery = Routines::GaugeQuery,
+        .GaugeInstall = Routines::GaugeInstall,
+        .GaugeInitialize = Routines::GaugeInitialize,
+        .GaugeUpdate = Routines::GaugeUpdate,
+        .GaugeGenerate = Routines::GaugeGenerate,
+        .GaugeDraw = Routines::GaugeDraw,
+        .GaugeKill = Routines::GaugeKill,
         .reserved_40 = 0,
         .nominal_size = nominal_size,
         .reserved_48 = {},

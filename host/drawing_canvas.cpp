@@ -102,14 +102,14 @@ HFONT CreateBoxFont(HDC dc, const StringElement& record, const char* text) {
     font.lfOutPrecision = OUT_TT_PRECIS;
     std::memcpy(font.lfFaceName, record.font_face, sizeof font.lfFaceName - 1);
     std::string sample = record.char_count > 0 ? std::string(record.char_count, '0') : text;
-    for (LONG height = record.box.y; height > 1; --height) {
+    for (LONG height = record.box.height; height > 1; --height) {
         font.lfHeight = height;  // positive: the character cell's height
         HFONT handle = CreateFontIndirectA(&font);
         HGDIOBJ old = SelectObject(dc, handle);
         SIZE extent{};
         GetTextExtentPoint32A(dc, sample.c_str(), int(sample.size()), &extent);
         SelectObject(dc, old);
-        if (extent.cx <= record.box.x) return handle;
+        if (extent.cx <= record.box.width) return handle;
         DeleteObject(handle);
     }
     font.lfHeight = 1;
@@ -119,7 +119,7 @@ HFONT CreateBoxFont(HDC dc, const StringElement& record, const char* text) {
 void Canvas::DrawTextBox(const StringElement& record, const char* text) {
     GdiFlush();
     RECT box = {record.header.position.x, record.header.position.y,
-                record.header.position.x + record.box.x, record.header.position.y + record.box.y};
+                record.header.position.x + record.box.width, record.header.position.y + record.box.height};
     HBRUSH back = CreateSolidBrush(record.back_color);
     FillRect(dc_, &box, back);
     DeleteObject(back);

@@ -18,12 +18,12 @@ double DirectionDegrees(PixelPair from, PixelPair to) {
 }
 
 double TableTurn(const PointTableEntry* points, uint32_t count, PixelPair centre, double value) {
-    double turn = DirectionDegrees(centre, points[0].point);
+    double turn = DirectionDegrees(centre, {points[0].x, points[0].y});
     if (std::isnan(value) || value <= points[0].value) return turn;
     for (uint32_t i = 0; i + 1 < count; ++i) {
         const PointTableEntry& low = points[i];
         const PointTableEntry& high = points[i + 1];
-        double gap = ClockwiseGap(turn, DirectionDegrees(centre, high.point));
+        double gap = ClockwiseGap(turn, DirectionDegrees(centre, {high.x, high.y}));
         if (value < high.value) {
             double span = high.value - low.value;  // > 0: value lies strictly inside it
             return turn + gap * (value - low.value) / span;

@@ -51,7 +51,10 @@ SIZE CanvasSize(const std::vector<ElementState>& elements) {
         const ElementHeader& e = *state.element;
         PixelPair extent = {0, 0};
         if (e.kind == kStaticImage) extent = {state.bitmap.width, state.bitmap.height};
-        if (e.kind == kString) extent = reinterpret_cast<const StringElement&>(e).box;
+        if (e.kind == kString) {
+            const BoxSize& box = reinterpret_cast<const StringElement&>(e).box;
+            extent = {box.width, box.height};
+        }
         size.cx = std::max<LONG>(size.cx, e.position.x + extent.x);
         size.cy = std::max<LONG>(size.cy, e.position.y + extent.y);
     }

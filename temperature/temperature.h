@@ -8,7 +8,7 @@ extern GaugeHeader TemperatureHeader;
 extern StaticImageElement TemperatureBackground;
 extern NeedleElement SecondNeedle;
 extern NeedleElement MainNeedle;
-extern PointTableEntry MainNeedlePoints[2];
+extern PointTable<2> MainNeedlePoints;
 extern ConditionList NeedleConditions;
 extern MouseRect TemperatureMouseRects[5];
 

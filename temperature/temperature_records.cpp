@@ -48,13 +48,15 @@ constinit StaticImageElement TemperatureBackground = {
 constinit NeedleElement SecondNeedle = Needle(kSecondNeedleBitmap, {214, 315}, {5, 7},  SecondNeedleValue,
                                               nullptr, 0, &AfterSecondNeedle);
 constinit NeedleElement MainNeedle = Needle(kMainNeedleBitmap, {212, 210}, {26, 7}, MainNeedleValue,
-                                            MainNeedlePoints, 2, nullptr);
+                                            MainNeedlePoints.entries, MainNeedlePoints.kCount,
+                                            nullptr);
 
 //                                            point        value
-constinit PointTableEntry MainNeedlePoints[2] = {
-    {.point = {120, 300}, .value = 0.0},
-    {.point = {302, 300}, .value = 1200.0},
-};
+constinit PointTable<2> MainNeedlePoints = {{
+    //  x    y    value
+    {.x = 120, .y = 300, .value = 0.0},
+    {.x = 302, .y = 300, .value = 1200.0},
+}};
 
 constinit ConditionList NeedleConditions = {{
     {.condition_code = 1, .response_code = 3},

@@ -228,7 +228,7 @@ TEST_F(AltimeterPictures, ReadoutWindowsShowTheCharactersTheCallbacksWrote) {
     for (size_t readout : {kAltitudeReadout, kPressureReadout}) {
         const auto& record = *reinterpret_cast<const StringElement*>(gauge.element(readout));
         const char* which = readout == kAltitudeReadout ? "altitude readout" : "pressure readout";
-        const PixelPair at = record.header.position, size = record.box;
+        const PixelPair at = record.header.position, size = {record.box.width, record.box.height};
         const uint32_t back = OpaqueFromColorRef(record.back_color);
         const uint32_t fore = OpaqueFromColorRef(record.fore_color);
         std::vector<BoxPixels> boxes;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr PixelPair kCentre = {100, 100};
 
-PointTableEntry Entry(int x, int y, double value) { return {{x, y}, value, {}}; }
+PointTableEntry Entry(int x, int y, double value) { return {x, y, value, {}}; }
 
 struct PlacementCase {
     const char* name;
