@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
 # The benchmark command. Times the README's build and test commands step by step, on a fresh
-# checkout and on this working tree, runs the benchmark program under Wine, and writes the results
-# with the machine they ran on to BENCHMARKS.md at the top of the repository.
+# checkout and on this working tree, and the test command's parts one by one on this tree and on an
+# earlier commit; runs the benchmark program under Wine, and writes the results with the machine
+# they ran on to BENCHMARKS.md at the top of the repository.
 #
-#   bash bench/run.sh [--warm-only] [--rounds N]
+#   bash bench/run.sh [--warm-only] [--rounds N] [--cores LIST] [--before REV]
 #
-#   --warm-only  skip the fresh checkout: time the commands on this working tree only
-#   --rounds N   rounds of the benchmark program (default 21; the figures are medians over them)
+#   --warm-only   skip the fresh checkout: time the commands on this working tree only
+#   --rounds N    rounds of the benchmark program (default 21; the figures are medians over them)
+#   --cores LIST  hold the warm timings to these CPUs (taskset -c LIST, e.g. 0,1)
+#   --before REV  the earlier commit timed beside this tree (default b3f4529, the last before the
+#                 test command ran its fuzz run beside the tests); "none" skips it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$(pwd)"
 
 fresh_checkout=1
 rounds=21
+cores=""
+before_rev=b3f4529
 while [ $# -gt 0 ]; do
   case "$1" in
     --warm-only) fresh_checkout=0 ;;
     --rounds) rounds="$2"; shift ;;
-    *) echo "usage: bash bench/run.sh [--warm-only] [--rounds N]" >&2; exit 2 ;;
+    --cores) cores="$2"; shift ;;
+    --before) before_rev="$2"; shift ;;
+    *) echo "usage: bash bench/run.sh [--warm-only] [--rounds N] [--cores LIST] [--before REV]" >&2; exit 2 ;;
   esac
   shift
 done
+pin=()
+[ -n "$cores" ] && pin=(taskset -c "$cores")
+source bench/wall_time.sh
 
 scratch="$repo/build/bench"
 rm -rf "$scratch"
@@ -37,18 +48,22 @@ BASH_XTRACEFD=7
 set -x
 EOF
 
-# timed_readme_commands DIR NAME: runs `bash scripts/test.sh` (which runs scripts/build.sh, which
-# runs scripts/setup.sh) in DIR with the step trace on; leaves NAME.trace, NAME.log, NAME.status
-# and NAME.end (the time it ended) in the scratch folder.
+# timed_readme_commands DIR NAME [PREFIX...]: runs `bash scripts/test.sh` (which runs
+# scripts/build.sh, which runs scripts/setup.sh) in DIR with the step trace on, behind PREFIX (say,
+# taskset); leaves NAME.trace, NAME.log, NAME.status and NAME.end (the time it ended) in the scratch
+# folder, and the load average before and after in NAME.load.
 timed_readme_commands() {
   local dir="$1" name="$2"
+  shift 2
   : >"$scratch/$name.trace"
+  load_average >"$scratch/$name.load"
   set +e
   (cd "$dir" && BENCH_STEP_TRACE="$scratch/$name.trace" BASH_ENV="$scratch/trace-steps.sh" \
-    bash scripts/test.sh) >"$scratch/$name.log" 2>&1
+    "$@" bash scripts/test.sh) >"$scratch/$name.log" 2>&1
   echo $? >"$scratch/$name.status"
   set -e
   echo "$EPOCHREALTIME" >"$scratch/$name.end"
+  load_average >>"$scratch/$name.load"
 }
 
 # step_table NAME: the steps of build.sh and test.sh from NAME.trace, each with its wall time, in
@@ -129,7 +144,21 @@ if [ "$fresh_checkout" = 1 ]; then
   timed_readme_commands "$scratch/checkout" fresh
 fi
 echo "bench: timing the README's commands on the working tree"
-timed_readme_commands "$repo" warm
+timed_readme_commands "$repo" warm "${pin[@]}"
+
+# ---- 1b. The test command's parts, each alone, on this tree and on the earlier commit ----------
+
+if [ "$before_rev" != none ]; then
+  echo "bench: building $before_rev, then timing its test command and each of its parts"
+  git clone --quiet "$repo" "$scratch/before"
+  git -C "$scratch/before" checkout --quiet "$before_rev"
+  (cd "$scratch/before" && bash scripts/test.sh) >"$scratch/before-first-run.log" 2>&1 ||
+    { tail -n 20 "$scratch/before-first-run.log" >&2; echo "bench: $before_rev does not build and pass" >&2; exit 1; }
+  timed_readme_commands "$scratch/before" before "${pin[@]}"
+  time_parts "$scratch/before" before
+fi
+echo "bench: timing each part of the test command on the working tree"
+time_parts "$repo" after
 
 # ---- 2. The benchmark program -------------------------------------------------------------------
 
@@ -198,6 +227,8 @@ commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!BENCHMARKS.
   echo "What a developer waits for when running the commands again; $(status_note warm)."
   echo
   step_table warm
+  echo
+  before_after_section
 } >BENCHMARKS.md
 
 echo "bench: wrote BENCHMARKS.md"

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds both gauge modules into build/windows/modules/ together
-# with the stand-in host, the tests and the Linux-side tools, and redraws the contact sheets in
-# docs/. Safe to run again.
+# with the stand-in host, the tests, the Linux-side tools and the inspector's fuzz target, and
+# redraws the contact sheets in docs/. Safe to run again; when nothing changed it builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 jobs="$(nproc)"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs"
+# Each build is configured once (again when the presets change); after that Ninja reconfigures by
+# itself when a CMake file changes.
+build() {
+  [ -f "build/$1/build.ninja" ] && [ "build/$1/CMakeCache.txt" -nt CMakePresets.json ] ||
+    cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+}
+build windows
+build native
+build fuzz
 
 # The README's contact sheets, drawn from the modules just built.
 bash scripts/contact-sheets.sh
