@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gauge_callbacks.h"
+#include "random_inputs.h"
 #include "reference.h"
 #include "x87_control.h"
 
@@ -194,7 +195,7 @@ TEST_F(AltimeterCallbacks, BitExactUnderEveryHostControlWord) {
     InputGenerator inputs(20261220);
     std::string mismatches;
     int count = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0, n = RandomInputs(20000); i < n; ++i) {
         // Every fourth altitude is tiny, where metres fall among the subnormals.
         double altitude = i % 4 == 3 ? inputs.Uniform(-1e-305, 1e-305) : inputs.Either(-3000.0, 40000.0);
         double units = inputs.Next() % 2 ? 2.0 : (inputs.Next() % 2 ? 0.0 : inputs.AnyBits());
