@@ -1,4 +1,5 @@
 # add_gauge_module(): builds one gauge module from the framework and the gauge's own folder.
+# add_gauge_folders(): finds every gauge folder of the tree and builds its module.
 
 # Compiler flags of the module code: no C runtime, nothing that needs one, and only instructions
 # the host's Pentium-class CPUs have, with x87 floating point.
@@ -28,29 +29,150 @@ set(GAUGE_FRAMEWORK_DIR ${CMAKE_SOURCE_DIR}/framework)
 set(GAUGE_FRAMEWORK_SOURCES ${GAUGE_FRAMEWORK_DIR}/module_entry.cpp)
 set(GAUGE_MODULE_OUTPUT_DIR ${CMAKE_BINARY_DIR}/modules)
 
-# add_gauge_module(NAME <file name without .gau> VERSION <a.b.c.d> VERSION_TEXT <text>
-#                  DESCRIPTION <text> PRODUCT <text> SOURCES <gauge sources...>)
-# The gauge's folder holds NAME.def (exports) and NAME.rc (bitmaps; it includes version.rc).
-function(add_gauge_module)
-  cmake_parse_arguments(GAUGE "" "NAME;VERSION;VERSION_TEXT;DESCRIPTION;PRODUCT" "SOURCES" ${ARGN})
-  string(REPLACE "." "," GAUGE_VERSION_COMMAS "${GAUGE_VERSION}")
-  configure_file(${GAUGE_FRAMEWORK_DIR}/version.rc.in
-                 ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
+# A gauge folder is one that holds this file: the gauge's one add_gauge_module() call.
+set(GAUGE_FOLDER_MARKER gauge.cmake)
 
+# Windows reserves these names for devices, with any extension.
+set(GAUGE_RESERVED_FILE_NAMES con prn aux nul com1 com2 com3 com4 com5 com6 com7 com8 com9
+                              lpt1 lpt2 lpt3 lpt4 lpt5 lpt6 lpt7 lpt8 lpt9)
+
+# Why NAME cannot be a module's file name, or "" when it can: an 8.3 name of the host's era, in
+# lowercase because Windows does not tell case apart in file names.
+function(gauge_module_name_problem name out)
+  set(problem "")
+  if(NOT name MATCHES "^[a-z][a-z0-9_-]*$")
+    set(problem "'${name}' is not a module name: use lowercase letters, digits, '_' and '-', starting with a letter (Windows does not tell case apart in file names)")
+  elseif(name MATCHES "^.........")
+    set(problem "'${name}' is longer than 8 characters: the host's systems load modules by 8.3 file names")
+  elseif(name IN_LIST GAUGE_RESERVED_FILE_NAMES)
+    set(problem "'${name}' is a device name that Windows reserves: '${name}.gau' cannot be opened as a file")
+  endif()
+  set(${out} "${problem}" PARENT_SCOPE)
+endfunction()
+
+# add_gauge_module(NAME <module file name without .gau> VERSION <a.b.c.d> [VERSION_TEXT <text>]
+#                  DESCRIPTION <text> PRODUCT <text>
+#                  BITMAPS <resource number> <file> [<number> <file>...]
+#                  SOURCES <gauge sources...>)
+# Called from a gauge folder's gauge.cmake; files are named relative to that folder. Everything
+# that carries the module's name is made from NAME in the build tree: the export list (library
+# "NAME.gau", ImportTable @1 and Linkage @2 as data), the resource script (the bitmaps in US
+# English) and the version record, so that nothing in the folder can be left half-renamed.
+function(add_gauge_module)
+  cmake_parse_arguments(GAUGE "" "NAME;VERSION;VERSION_TEXT;DESCRIPTION;PRODUCT" "BITMAPS;SOURCES"
+                        ${ARGN})
+  set(folder ${CMAKE_CURRENT_LIST_DIR})
+  set(where "${folder}/${GAUGE_FOLDER_MARKER}")
+  if(GAUGE_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${where}: add_gauge_module() does not know '${GAUGE_UNPARSED_ARGUMENTS}'")
+  endif()
+  foreach(required NAME VERSION DESCRIPTION PRODUCT BITMAPS SOURCES)
+    if(NOT DEFINED GAUGE_${required})
+      message(FATAL_ERROR "${where}: add_gauge_module() needs ${required}")
+    endif()
+  endforeach()
+  gauge_module_name_problem("${GAUGE_NAME}" problem)
+  if(problem)
+    message(FATAL_ERROR "${where}: NAME ${problem}")
+  endif()
+  get_property(declared_in GLOBAL PROPERTY GAUGE_MODULE_FOLDER_${GAUGE_NAME})
+  if(declared_in)
+    message(FATAL_ERROR "${where}: the module ${GAUGE_NAME}.gau is declared twice, here and in "
+                        "${declared_in}/${GAUGE_FOLDER_MARKER}; give each gauge folder a NAME of its own")
+  endif()
+  if(TARGET ${GAUGE_NAME})
+    message(FATAL_ERROR "${where}: NAME '${GAUGE_NAME}' is already the name of a build target; choose another")
+  endif()
+  if(NOT GAUGE_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "${where}: VERSION '${GAUGE_VERSION}' is not four numbers a.b.c.d")
+  endif()
+  string(REPLACE "." ";" parts "${GAUGE_VERSION}")
+  foreach(part IN LISTS parts)
+    if(part GREATER 65535)
+      message(FATAL_ERROR "${where}: VERSION '${GAUGE_VERSION}': each number is 0 to 65535")
+    endif()
+  endforeach()
+  if(NOT DEFINED GAUGE_VERSION_TEXT)
+    set(GAUGE_VERSION_TEXT "${GAUGE_VERSION}")
+  endif()
+
+  # The resource script: each bitmap by number, then the version record.
+  set(bitmap_lines "")
+  set(bitmap_files "")
+  list(LENGTH GAUGE_BITMAPS count)
+  math(EXPR odd "${count} % 2")
+  if(odd)
+    message(FATAL_ERROR "${where}: BITMAPS takes pairs: a resource number, then its file")
+  endif()
+  set(numbers "")
+  while(GAUGE_BITMAPS)
+    list(POP_FRONT GAUGE_BITMAPS number file)
+    if(NOT number MATCHES "^[0-9]+$" OR number LESS 1 OR number GREATER 65535)
+      message(FATAL_ERROR "${where}: BITMAPS: '${number}' is not a resource number (1 to 65535)")
+    endif()
+    if(number IN_LIST numbers)
+      message(FATAL_ERROR "${where}: BITMAPS: resource ${number} is given twice")
+    endif()
+    list(APPEND numbers ${number})
+    get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${folder}")
+    if(NOT EXISTS "${file}")
+      message(FATAL_ERROR "${where}: BITMAPS: bitmap ${number}: ${file} does not exist")
+    endif()
+    string(APPEND bitmap_lines "${number} BITMAP \"${file}\"\n")
+    list(APPEND bitmap_files "${file}")
+  endwhile()
+
+  set(generated ${CMAKE_BINARY_DIR}/gauges/${GAUGE_NAME})
+  string(REPLACE "." "," GAUGE_VERSION_COMMAS "${GAUGE_VERSION}")
+  configure_file(${GAUGE_FRAMEWORK_DIR}/version.rc.in ${generated}/version.rc @ONLY)
+  file(CONFIGURE OUTPUT ${generated}/${GAUGE_NAME}.def CONTENT
+"LIBRARY \"${GAUGE_NAME}.gau\"
+EXPORTS
+    ImportTable @1 DATA
+    Linkage @2 DATA
+" @ONLY)
+  file(CONFIGURE OUTPUT ${generated}/${GAUGE_NAME}.rc CONTENT
+"#include <winresrc.h>
+
+LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US
+
+${bitmap_lines}
+#include \"version.rc\"
+" @ONLY)
+
+  set(sources "")
+  foreach(source IN LISTS GAUGE_SOURCES)
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${folder}")
+    list(APPEND sources "${source}")
+  endforeach()
   add_library(${GAUGE_NAME} SHARED
-    ${GAUGE_SOURCES} ${GAUGE_FRAMEWORK_SOURCES}
-    ${CMAKE_CURRENT_SOURCE_DIR}/${GAUGE_NAME}.def
-    ${CMAKE_CURRENT_SOURCE_DIR}/${GAUGE_NAME}.rc)
+    ${sources} ${GAUGE_FRAMEWORK_SOURCES}
+    ${generated}/${GAUGE_NAME}.def
+    ${generated}/${GAUGE_NAME}.rc)
   set_target_properties(${GAUGE_NAME} PROPERTIES
     PREFIX "" SUFFIX ".gau"
     RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_OUTPUT_DIR}
-    LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${GAUGE_NAME}.def")
-  target_include_directories(${GAUGE_NAME} PRIVATE
-    ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    LINK_DEPENDS "${generated}/${GAUGE_NAME}.def")
+  target_include_directories(${GAUGE_NAME} PRIVATE ${folder} ${generated})
   target_compile_options(${GAUGE_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GAUGE_MODULE_COMPILE_OPTIONS}>)
   target_link_options(${GAUGE_NAME} PRIVATE ${GAUGE_MODULE_LINK_OPTIONS})
   # The resources embed the committed bitmaps: rebuild when one changes.
-  file(GLOB art ${CMAKE_CURRENT_SOURCE_DIR}/art/*.bmp)
-  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${GAUGE_NAME}.rc PROPERTIES
-    OBJECT_DEPENDS "${art};${CMAKE_CURRENT_BINARY_DIR}/version.rc")
+  set_source_files_properties(${generated}/${GAUGE_NAME}.rc PROPERTIES
+    OBJECT_DEPENDS "${bitmap_files};${generated}/version.rc")
+
+  # Recorded for the tests, which give every module the checks that need no knowledge of its values.
+  set_property(GLOBAL APPEND PROPERTY GAUGE_MODULES ${GAUGE_NAME})
+  set_property(GLOBAL PROPERTY GAUGE_MODULE_FOLDER_${GAUGE_NAME} ${folder})
+endfunction()
+
+# Every folder at the top of the tree or under examples/ that holds gauge.cmake is a gauge folder.
+# A new folder is found at the next build, without a line added anywhere else.
+function(add_gauge_folders)
+  file(GLOB markers CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/*/${GAUGE_FOLDER_MARKER}
+       ${CMAKE_SOURCE_DIR}/examples/*/${GAUGE_FOLDER_MARKER})
+  list(SORT markers)
+  foreach(marker IN LISTS markers)
+    include(${marker})
+  endforeach()
 endfunction()
