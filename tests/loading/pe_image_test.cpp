@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gauge_module.h"
+#include "module_under_test.h"
 #include "module_image.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 class PeImage : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
+        ASSERT_EQ(ModuleUnderTestProblem(), "");
         ASSERT_TRUE(module.loaded()) << module.error();
         image = std::make_unique<ModuleImage>(module.handle());
     }
@@ -125,7 +127,7 @@ TEST_P(PeImage, ResourcesCarryNoTimeStamp) {
         << "a debug directory (which carries time stamps) is present, " << debug_bytes << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModules, PeImage, testing::Values("tarvik.gau", "morvel.gau"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 6); });
+INSTANTIATE_TEST_SUITE_P(EveryModule, PeImage, testing::Values(ModuleUnderTest()),
+                         [](const auto& info) { return TestNameOf(info.param); });
 
 }  // namespace
