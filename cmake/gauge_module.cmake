@@ -32,23 +32,7 @@ set(GAUGE_MODULE_OUTPUT_DIR ${CMAKE_BINARY_DIR}/modules)
 # A gauge folder is one that holds this file: the gauge's one add_gauge_module() call.
 set(GAUGE_FOLDER_MARKER gauge.cmake)
 
-# Windows reserves these names for devices, with any extension.
-set(GAUGE_RESERVED_FILE_NAMES con prn aux nul com1 com2 com3 com4 com5 com6 com7 com8 com9
-                              lpt1 lpt2 lpt3 lpt4 lpt5 lpt6 lpt7 lpt8 lpt9)
-
-# Why NAME cannot be a module's file name, or "" when it can: an 8.3 name of the host's era, in
-# lowercase because Windows does not tell case apart in file names.
-function(gauge_module_name_problem name out)
-  set(problem "")
-  if(NOT name MATCHES "^[a-z][a-z0-9_-]*$")
-    set(problem "'${name}' is not a module name: use lowercase letters, digits, '_' and '-', starting with a letter (Windows does not tell case apart in file names)")
-  elseif(name MATCHES "^.........")
-    set(problem "'${name}' is longer than 8 characters: the host's systems load modules by 8.3 file names")
-  elseif(name IN_LIST GAUGE_RESERVED_FILE_NAMES)
-    set(problem "'${name}' is a device name that Windows reserves: '${name}.gau' cannot be opened as a file")
-  endif()
-  set(${out} "${problem}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/gauge_names.cmake)
 
 # add_gauge_module(NAME <module file name without .gau> VERSION <a.b.c.d> [VERSION_TEXT <text>]
 #                  DESCRIPTION <text> PRODUCT <text>
@@ -153,7 +137,8 @@ ${bitmap_lines}
     PREFIX "" SUFFIX ".gau"
     RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_OUTPUT_DIR}
     LINK_DEPENDS "${generated}/${GAUGE_NAME}.def")
-  target_include_directories(${GAUGE_NAME} PRIVATE ${folder} ${generated})
+  # A gauge includes the framework as "framework/...", wherever its folder is.
+  target_include_directories(${GAUGE_NAME} PRIVATE ${folder} ${generated} ${CMAKE_SOURCE_DIR})
   target_compile_options(${GAUGE_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GAUGE_MODULE_COMPILE_OPTIONS}>)
   target_link_options(${GAUGE_NAME} PRIVATE ${GAUGE_MODULE_LINK_OPTIONS})
   # The resources embed the committed bitmaps: rebuild when one changes.
