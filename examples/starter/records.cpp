@@ -17,13 +17,16 @@ constinit GaugeHeader Header = GaugeHeaderOf<Routines>(kGaugeName, &ListOf<Face>
 
 constinit LinkageRecord Linkage = LinkageOf(Header);
 
+// draw_flags: the values our altimeter gives elements of the same kind. What a host makes of them
+// it keeps to itself; the stand-in host ignores them.
 constinit StaticImageElement Face = StaticImage(Header, {
-    .bitmap = kFaceBitmap, .position = {0, 0}, .next = &ListOf<Pointer>,
+    .bitmap = kFaceBitmap, .position = {0, 0}, .next = &ListOf<Pointer>, .draw_flags = 7,
 });
 
+// Turns about the dial's centre, holding the middle of its hub there.
 constinit NeedleElement Pointer = Needle(Header, {
     .bitmap = kPointerBitmap, .position = {100, 100}, .pivot = {16, 5}, .next = nullptr,
-    .token = kAltitudeToken, .value_fn = PointerValue,
+    .draw_flags = 7, .token = kAltitudeToken, .value_fn = PointerValue,
 });
 
 }

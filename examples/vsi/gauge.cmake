@@ -5,4 +5,4 @@ add_gauge_module(
   DESCRIPTION "Vertical speed"
   PRODUCT "Vertical speed"
   BITMAPS 4096 art/face.bmp 8192 art/needle.bmp
-  SOURCES records.cpp callbacks.cpp)
+  SOURCES records.cpp callbacks.cpp ${GAUGE_FRAMEWORK_DIR}/readout_format.cpp)

@@ -1,4 +1,4 @@
-// The gauge's records and callbacks, as the module hands them to the host.
+// The vertical speed indicator's records and callbacks, as the module hands them to the host.
 #pragma once
 
 #include "framework/gauge_routines.h"
@@ -6,11 +6,15 @@
 extern "C" {
 extern GaugeHeader Header;
 extern StaticImageElement Face;
+extern StringElement Readout;
 extern NeedleElement Pointer;
 
+// Stand-alone: initialised by GaugeInitialize, refreshed by the readout before each read.
+extern HostVariable VerticalSpeedVar;
+
 double HOST_CALL PointerValue(HostVariable* source);
+double HOST_CALL ReadoutText(uint32_t unused);
 }
 
-// No mouse areas and no stand-alone variables: the routines hand the host an empty mouse list, and
-// the needle reads its own source, which the host keeps current.
-using Routines = GaugeRoutines<Header, Face>;
+// No mouse areas: the routines hand the host an empty mouse list.
+using Routines = GaugeRoutines<Header, Face, NoMouseRects, StandaloneVariables<VerticalSpeedVar>>;

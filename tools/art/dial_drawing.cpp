@@ -35,10 +35,12 @@ void add_radial_tick(cairo_t* cr, double cx, double cy, double degrees, double i
   cairo_restore(cr);
 }
 
-void cut_window(PaintedPicture& face, const PixelSpan& window, Rgb edge) {
-  for (int y = window.y0; y <= window.y1 + 1; ++y)
-    for (int x = window.x0; x <= window.x1 + 1; ++x) {
-      if (x <= window.x1 && y <= window.y1)
+void cut_window(PaintedPicture& face, const PixelSpan& window, Rgb edge, WindowEdge sides) {
+  const int before = sides == WindowEdge::kAllRound ? 1 : 0;
+  for (int y = window.y0 - before; y <= window.y1 + 1; ++y)
+    for (int x = window.x0 - before; x <= window.x1 + 1; ++x) {
+      const bool inside = x >= window.x0 && y >= window.y0;
+      if (inside && x <= window.x1 && y <= window.y1)
         face.clear(x, y);
       else
         face.set(x, y, edge);
@@ -50,9 +52,12 @@ PaintedPicture pointer_needle(const PointerShape& s) {
       cap(s.width, s.height);
   const double tip = s.width - 1;
   cairo_t* cr = blade.context();
+  // The point keeps the middle row's height, so that the last column is drawn, not lost to the
+  // threshold below.
   cairo_move_to(cr, s.pivot_x, s.pivot_y - s.blade_half_height);
   cairo_line_to(cr, s.taper_x, s.pivot_y - s.blade_half_height);
-  cairo_line_to(cr, tip + 0.5, s.pivot_y);
+  cairo_line_to(cr, tip + 0.5, s.pivot_y - 0.5);
+  cairo_line_to(cr, tip + 0.5, s.pivot_y + 0.5);
   cairo_line_to(cr, s.taper_x, s.pivot_y + s.blade_half_height);
   cairo_line_to(cr, s.pivot_x, s.pivot_y + s.blade_half_height);
   cairo_close_path(cr);

@@ -30,8 +30,10 @@ struct Point {
 Point polar(double cx, double cy, double radius, double degrees);
 
 // A readout window: key colour inside the span (the host draws its text box there), and a
-// one-pixel edge along its right and bottom sides.
-void cut_window(PaintedPicture& face, const PixelSpan& window, Rgb edge);
+// one-pixel edge along its right and bottom sides, or all round it.
+enum class WindowEdge { kRightAndBottom, kAllRound };
+void cut_window(PaintedPicture& face, const PixelSpan& window, Rgb edge,
+                WindowEdge sides = WindowEdge::kRightAndBottom);
 
 // A needle pointing along +x: a hub disc about `pivot`, a tail behind it and a blade of even width
 // out to `taper_x`, narrowing from there to a point at the last column, on the middle row. Crisp edges: the host smooths them as it turns

@@ -15,6 +15,7 @@
 #include "bmp_writer.h"
 #include "starter_art.h"
 #include "temperature_art.h"
+#include "vsi_art.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
     fs::create_directories(starter);
     art::write_bmp(art::starter::draw_face(sans), starter / "face.bmp");
     art::write_bmp(art::starter::draw_needle(), starter / "needle.bmp");
+
+    const fs::path vsi = root / "examples" / "vsi" / "art";
+    fs::create_directories(vsi);
+    art::write_bmp(art::vsi::draw_face(sans_bold), vsi / "face.bmp");
+    art::write_bmp(art::vsi::draw_needle(), vsi / "needle.bmp");
 
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gauge-art: %s\n", e.what());
