@@ -108,6 +108,11 @@ function(add_gauge_module)
 
   set(generated ${CMAKE_BINARY_DIR}/gauges/${GAUGE_NAME})
   string(REPLACE "." "," GAUGE_VERSION_COMMAS "${GAUGE_VERSION}")
+  # The version record's texts are resource-script strings: a backslash and a quote are escaped.
+  foreach(text DESCRIPTION PRODUCT VERSION_TEXT)
+    string(REPLACE "\\" "\\\\" GAUGE_${text} "${GAUGE_${text}}")
+    string(REPLACE "\"" "\"\"" GAUGE_${text} "${GAUGE_${text}}")
+  endforeach()
   configure_file(${GAUGE_FRAMEWORK_DIR}/version.rc.in ${generated}/version.rc @ONLY)
   file(CONFIGURE OUTPUT ${generated}/${GAUGE_NAME}.def CONTENT
 "LIBRARY \"${GAUGE_NAME}.gau\"
