@@ -30,8 +30,8 @@ struct GaugeRoutines {
         Panel().InstallElements(&background.header, word);
         // The host has stored image_ref by now; read it once, after the install.
         uint32_t image_ref_plus_4 = background.image_ref + 4;
-        Panel().InstallMouseRects(mouse_list.rects, &header, image_ref_plus_4);
-        return Panel().RegisterMouseRects(mouse_list.rects, &header);
+        Panel().InstallMouseRects(FirstMouseRect(mouse_list), &header, image_ref_plus_4);
+        return Panel().RegisterMouseRects(FirstMouseRect(mouse_list), &header);
     }
 
     static uint32_t HOST_CALL GaugeInitialize() {
@@ -48,7 +48,7 @@ struct GaugeRoutines {
     static uint32_t HOST_CALL GaugeDraw() { return Panel().DrawElements(&background.header); }
 
     static uint32_t HOST_CALL GaugeKill() {
-        Panel().UnregisterMouseRects(mouse_list.rects, &header);
+        Panel().UnregisterMouseRects(FirstMouseRect(mouse_list), &header);
         return Panel().KillElements(&background.header);
     }
 };

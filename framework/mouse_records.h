@@ -97,6 +97,13 @@ consteval MouseList<sizeof...(Rects)> MouseListOf(Rects... rects) {
 // carries it.
 inline constinit MouseList<1> NoMouseRects = MouseListOf(EndOfList());
 
+// The first record of a mouse list, as the mouse services take it: of a checked MouseList, or of a
+// plain array of records (which nothing checks while the module is compiled).
+template <uint32_t count>
+constexpr MouseRect* FirstMouseRect(MouseList<count>& list) { return list.rects; }
+template <uint32_t count>
+constexpr MouseRect* FirstMouseRect(MouseRect (&rects)[count]) { return rects; }
+
 // Condition codes paired with response codes, ended by an all-zero entry.
 struct ConditionEntry {
     uint32_t condition_code; // 0 ends the list
