@@ -20,31 +20,55 @@ constexpr double kZeroDegrees = 180.0;
 constexpr double kFullScale = 2000.0;      // feet per minute, climb or descent
 constexpr uint32_t kReadoutWidth = 5;      // "%5.0f", the readout's char_count
 
+// How a product is taken: plainly where that rounds as a double does, or scaled, which rounds once
+// even among the subnormals (valid where the x87 rounds to 53 bits, inside a window).
+double PlainProduct(double x, double y) { return x * y; }
+
+template <class Product>
+double FeetPerMinute(double metres_per_second, Product product) {
+    return product(metres_per_second, kFeetPerMinutePerMetrePerSecond);
+}
+
+// The pointer's turn: feet per minute held to full scale either way, then measured from 9 o'clock.
+template <class Product>
+double Turn(double metres_per_second, Product product) {
+    double fpm = FeetPerMinute(metres_per_second, product);
+    if (fpm > kFullScale) fpm = kFullScale;
+    if (fpm < -kFullScale) fpm = -kFullScale;
+    if (!(fpm >= -kFullScale)) fpm = 0.0;  // only a NaN is left to fail this
+    return product(fpm, kDegreesPerFootPerMinute) + kZeroDegrees;
+}
+
+// The exact paths, for a host word that does not round like doubles and for inputs whose products
+// could leave the normal range: every operation inside a window, the products scaled.
+[[gnu::noinline, gnu::cold]] double TurnExactly(double metres_per_second, const ieee::HostWord& host) {
+    ieee::DoubleWindow window(host);
+    return window.Close(Turn(window.Enter(metres_per_second), ieee::ScaledProduct));
+}
+[[gnu::noinline, gnu::cold]] double FeetPerMinuteExactly(double metres_per_second, const ieee::HostWord& host) {
+    ieee::DoubleWindow window(host);
+    return window.Close(FeetPerMinute(window.Enter(metres_per_second), ieee::ScaledProduct));
+}
+
 }  // namespace
 
 extern "C" {
 
 double HOST_CALL PointerValue(HostVariable* source) {
-    bool tiny = ieee::MayLeaveNormalRange(source->value);
-    return ieee::AsDoubles(
-        [tiny](double metres_per_second) {
-            double fpm = ieee::Multiply(metres_per_second, kFeetPerMinutePerMetrePerSecond, tiny);
-            if (fpm > kFullScale) fpm = kFullScale;
-            if (fpm < -kFullScale) fpm = -kFullScale;
-            if (!(fpm >= -kFullScale)) fpm = 0.0;  // only a NaN is left to fail this
-            return ieee::Multiply(fpm, kDegreesPerFootPerMinute, tiny) + kZeroDegrees;
-        },
-        source->value);
+    ieee::HostWord host;
+    if (host.RoundsLikeDoubles() &&
+        ieee::ProductsStayNormal<kFeetPerMinutePerMetrePerSecond, kDegreesPerFootPerMinute>(source->value))
+        [[likely]] return Turn(source->value, PlainProduct);
+    return TurnExactly(source->value, host);
 }
 
 double HOST_CALL ReadoutText(uint32_t) {
     Panel().RefreshVariable(&VerticalSpeedVar);
-    bool tiny = ieee::MayLeaveNormalRange(VerticalSpeedVar.value);
-    double fpm = ieee::AsDoubles(
-        [tiny](double metres_per_second) {
-            return ieee::Multiply(metres_per_second, kFeetPerMinutePerMetrePerSecond, tiny);
-        },
-        VerticalSpeedVar.value);
+    ieee::HostWord host;
+    double fpm = host.RoundsLikeDoubles() &&
+                         ieee::ProductsStayNormal<kFeetPerMinutePerMetrePerSecond>(VerticalSpeedVar.value)
+                     ? FeetPerMinute(VerticalSpeedVar.value, PlainProduct)
+                     : FeetPerMinuteExactly(VerticalSpeedVar.value, host);
     FormatReadout(Readout.text, fpm, kReadoutWidth);
     return fpm;
 }

@@ -49,8 +49,11 @@ std::vector<Place> places_of_records(const ModuleReport& report) {
   auto add = [&](uint32_t begin, uint64_t size, std::string what) {
     places.push_back({begin, static_cast<uint32_t>(begin + size), std::move(what)});
   };
+  if (!report.import_table.empty()) add(report.import_table_va, report.import_table.size() * 8ull, "ImportTable");
+  add(report.linkage.va, kLinkageGaugesOffset + (report.gauge_pointers.size() + 1) * 4ull, "Linkage");
   for (const Gauge& gauge : report.gauges) {
     add(gauge.header.va, gauge.header.layout->size, gauge.header.label + " GaugeHeader");
+    if (uint32_t name = gauge.header.word("gauge_name"); name != 0) add(name, gauge.name.size() + 1, gauge.header.label + "'s name");
     for (const ElementList& list : gauge.lists) add(list.va, (list.members.size() + 1) * 4ull, "ElementList " + list.label);
     for (const Element& element : gauge.elements)
       add(element.record.va, element.record.layout->size, element.record.label + " (" + std::string(element.record.layout->name) + ")");
