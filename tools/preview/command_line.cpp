@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 
 const char kUsage[] =
     "usage: gauge-preview MODULE.gau [--set TOKEN=VALUE]... -o OUTPUT.png\n"
@@ -33,36 +30,9 @@ const char kUsage[] =
 
 namespace {
 
-bool IsDigits(const std::string& text, size_t from, size_t to) {
-    if (from >= to) return false;
-    return std::all_of(text.begin() + from, text.begin() + to,
-                       [](unsigned char c) { return std::isdigit(c); });
-}
-
 std::string Lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// A decimal number: sign, digits with an optional point (at least one digit), optional exponent.
-bool IsDecimalNumber(const std::string& text) {
-    size_t i = 0, n = text.size();
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        size_t start = i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-        if (i == start) return false;
-    }
-    return i == n;
 }
 
 bool ParseColour(const std::string& text, uint32_t& colour) {
@@ -78,41 +48,6 @@ bool EndsWithPng(const std::string& path) {
 }
 
 }  // namespace
-
-bool ParseToken(const std::string& text, uint32_t& token) {
-    if (!IsDigits(text, 0, text.size()) || text.size() > 10) return false;
-    unsigned long long wide = std::strtoull(text.c_str(), nullptr, 10);
-    if (wide > std::numeric_limits<uint32_t>::max()) return false;
-    token = uint32_t(wide);
-    return true;
-}
-
-bool ParseValue(const std::string& text, double& value, std::string& why) {
-    std::string word = Lower(text);
-    if (word == "nan") {
-        value = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    if (word == "inf" || word == "+inf" || word == "-inf") {
-        value = (word[0] == '-' ? -1 : 1) * std::numeric_limits<double>::infinity();
-        return true;
-    }
-    if (text.empty()) {
-        why = "no value after '='";
-        return false;
-    }
-    if (!IsDecimalNumber(text)) {
-        why = "'" + text + "' is not a number (write e.g. 2500, -0.5, 1e3, nan or inf)";
-        return false;
-    }
-    errno = 0;
-    value = std::strtod(text.c_str(), nullptr);
-    if (errno == ERANGE && std::isinf(value)) {
-        why = "'" + text + "' is too large for a double";
-        return false;
-    }
-    return true;  // a value too small for a double becomes 0 or a subnormal, as in the simulator
-}
 
 bool ParseCommandLine(const std::vector<std::string>& args, PreviewRequest& request,
                       std::string& error) {
@@ -132,20 +67,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, PreviewRequest& requ
         } else if (arg == "--set") {
             if (!needs_value(i)) return false;
             const std::string& setting = args[++i];
-            size_t equals = setting.find('=');
-            if (equals == std::string::npos) {
-                error = "--set " + setting + ": expected TOKEN=VALUE";
-                return false;
-            }
             uint32_t token = 0;
             double value = 0;
             std::string why;
-            if (!ParseToken(setting.substr(0, equals), token)) {
-                error = "--set " + setting + ": '" + setting.substr(0, equals) +
-                        "' is not a token number";
-                return false;
-            }
-            if (!ParseValue(setting.substr(equals + 1), value, why)) {
+            if (!ParseSetting(setting, token, value, why)) {
                 error = "--set " + setting + ": " + why;
                 return false;
             }

@@ -84,7 +84,7 @@ std::vector<uint32_t> TokensSet(const PreviewRequest& request) {
 }
 
 int ListVariables(const GaugeModule& module) {
-    DrawingPanel panel(module.handle());
+    DrawingPanel panel(module);
     std::set<uint32_t> used;
     {
         GaugeLife life(module, panel);  // installs and initialises: the gauge names its variables
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     std::vector<SheetFrame> frames;
     std::set<uint32_t> used;
     {
-        DrawingPanel panel(module.handle());
+        DrawingPanel panel(module);
         GaugeLife life(module, panel);
         if (!panel.problems().empty()) {
             std::string all;
