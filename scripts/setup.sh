@@ -13,6 +13,8 @@ PACKAGES=(
   fonts-liberation
   # libraries: tests, the art generator, the inspector
   googletest libgtest-dev libcairo2-dev libpng-dev nlohmann-json3-dev
+  # zlib for the Windows side (animations); an APNG decoder of its own for the animation tests
+  libz-mingw-w64-dev apngdis
 )
 
 missing=()
