@@ -41,6 +41,10 @@ set(GAUGE_MODULE_LINK_OPTIONS
   --major-os-version=4 --minor-os-version=0
   # The constants, and with them the export table, which lld puts among the constants.
   --Xlink=-merge:.rdata=.text)
+# The modules' link rule: lld itself, given the objects, the resources and the export list, and
+# nothing from the compiler driver's own library set. A directory that builds module-like libraries
+# sets CMAKE_CXX_CREATE_SHARED_LIBRARY to it.
+set(GAUGE_MODULE_LINK_RULE "${GAUGE_LLD} <LINK_FLAGS> -o <TARGET> --out-implib <TARGET_IMPLIB> <OBJECTS>")
 
 set(GAUGE_FRAMEWORK_DIR ${CMAKE_SOURCE_DIR}/framework)
 # What every module links; a gauge that shows readouts adds readout_format.cpp to its sources.
@@ -175,10 +179,8 @@ ${bitmap_lines}
   target_link_options(${GAUGE_NAME} PRIVATE ${GAUGE_MODULE_LINK_OPTIONS}
     --image-base=${image_base} --Map=${CMAKE_CURRENT_BINARY_DIR}/${GAUGE_NAME}.map)
   set_target_properties(${GAUGE_NAME} PROPERTIES GAUGE_LINK_MAP ${CMAKE_CURRENT_BINARY_DIR}/${GAUGE_NAME}.map)
-  # The modules' link rule, for this folder's shared libraries: lld itself, given the objects, the
-  # resources and the export list, and nothing from the compiler driver's own library set.
-  set(CMAKE_CXX_CREATE_SHARED_LIBRARY
-      "${GAUGE_LLD} <LINK_FLAGS> -o <TARGET> --out-implib <TARGET_IMPLIB> <OBJECTS>" PARENT_SCOPE)
+  # The modules' link rule, for this folder's shared libraries.
+  set(CMAKE_CXX_CREATE_SHARED_LIBRARY "${GAUGE_MODULE_LINK_RULE}" PARENT_SCOPE)
 
   # The resources embed the committed bitmaps: rebuild when one changes.
   set_source_files_properties(${generated}/${GAUGE_NAME}.rc PROPERTIES

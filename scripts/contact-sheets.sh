@@ -3,7 +3,7 @@
 #   docs/altimeter-sheet.png     the altimeter at 0, 2500, 10000 and -100 m, and 10000 ft
 #   docs/temperature-sheet.png   the temperature gauge at 0, 300, 600, 900 and 1200 degrees C
 #   docs/vsi-sheet.png           the example vertical speed indicator, climbing and descending
-# Needs the Windows build (scripts/build.sh runs this script after building).
+# Needs the Windows build, which runs this script when a module, the previewer or this script changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preview=scripts/gauge-preview
