@@ -219,26 +219,53 @@ void PrintSizeFindings(const std::vector<std::pair<std::string, ModuleLayout>>& 
         std::printf("- headers: %u bytes for %u of content: the linker's DOS header and stub (%u), "
                     "the PE headers (%u) and %u section entries of 40. ",
                     l.header_bytes, l.header_content, l.dos_bytes, l.pe_header_bytes, sections);
+        uint32_t entries_that_fit = (unit - l.dos_bytes - l.pe_header_bytes) / 40;
         if (l.header_bytes > unit)
-            std::printf("One unit holds %u entries beside this stub: %u fewer sections, or a stub %u "
-                        "bytes shorter (neither linker here writes a shorter one).\n",
-                        (unit - l.dos_bytes - l.pe_header_bytes) / 40, sections - (unit - l.dos_bytes - l.pe_header_bytes) / 40,
-                        l.header_content - unit);
+            std::printf("One unit holds %u entries beside this stub: it would take %u section%s fewer "
+                        "(but code, records, resources and relocations need four: lld merges neither "
+                        "resources nor relocations into another section, and GNU ld finds them, and "
+                        "the export table, only by their sections' names), or a stub %u bytes "
+                        "shorter (neither linker here writes a shorter one).\n",
+                        entries_that_fit, sections - entries_that_fit,
+                        sections - entries_that_fit == 1 ? "" : "s", l.header_content - unit);
         else
             std::printf("They fit one unit.\n");
+        // The units that could go at all, by how many bytes each would take: not the headers', nor
+        // the records', whose sizes are fixed, nor a section's last.
+        std::vector<std::pair<uint32_t, std::string>> savable;
         for (const SectionBytes& s : l.sections) {
             std::printf("- `%s` (%s): %u bytes in %u", s.name.c_str(), Holds(s).c_str(), s.content,
                         s.file_bytes);
+            uint32_t to_save = s.content - (s.file_bytes - unit);
             if (s.file_bytes <= unit)
                 std::printf(": one unit, the least a section takes");
             else
-                std::printf(": %u bytes fewer would save a unit", s.content - (s.file_bytes - unit));
-            if (s.writable()) std::printf(" (the records' sizes are fixed)");
-            if (s.name == ".rsrc" || (!s.tables.empty() && s.tables.front().rfind("resources", 0) == 0))
+                std::printf(": %u bytes fewer would save a unit", to_save);
+            bool resources = !s.tables.empty() && s.tables.front().rfind("resources", 0) == 0;
+            if (s.writable())
+                std::printf(" (the records' sizes are fixed)");
+            else if (s.file_bytes > unit)
+                savable.push_back({to_save, Format("`%s` %u bytes", s.name.c_str(), to_save)});
+            if (resources)
                 std::printf(" (the bitmaps take %u of them; the version record %u, its texts the "
                             "implementer's choice; the resource directory %u)",
                             l.BitmapBytesNeeded(), l.version_bytes, l.resource_directory_bytes);
             std::printf(".\n");
+        }
+        std::sort(savable.begin(), savable.end());
+        if (savable.size() >= units) {
+            uint32_t bytes = 0;
+            std::string which;
+            for (uint32_t i = 0; i < units; ++i) {
+                bytes += savable[i].first;
+                which += (i ? " and " : "") + savable[i].second;
+            }
+            std::printf("\nThe %u cheapest units to save: %s, %u bytes of content in all, which would "
+                        "leave %u bytes of overhead.\n",
+                        units, which.c_str(), bytes, l.Overhead() - units * unit);
+        } else {
+            std::printf("\nFewer than %u units can go at all without fewer sections or a shorter "
+                        "stub.\n", units);
         }
         std::printf("\n");
     }
