@@ -39,25 +39,15 @@ double Refreshed(HostVariable& variable) {
     return variable.value;
 }
 
-// The hand angle for the altitudes whose metres could leave the double's normal range: every
-// operation rounded once, under any host word. Shared by both hands.
-[[gnu::noinline, gnu::cold]] double HandAngleExactly(double altitude, bool metres,
-                                                     const double& degrees_per_metre) {
-    double m = metres ? altitude : ieee::ExactProduct(altitude, kMetresPerFoot);
-    double turn = ieee::ExactProduct(m, degrees_per_metre);
-    ieee::HostWord host;
-    ieee::DoubleWindow window(host);
-    return window.Close(window.Enter(turn) - kZeroAtTwelveOClock);
-}
-
 // Reads the altitude from the hand's own source, applies the units rule (which refreshes UnitsVar)
-// and turns the metres into a hand angle at `degrees_per_metre`.
+// and turns the metres into a hand angle at `degrees_per_metre`. Only the host's word decides the
+// path: the offset of 90 degrees hides whatever the products of a tiny altitude come to, so the
+// plain arithmetic is exact for every altitude, zeros, subnormals, infinities and NaNs included.
 template <const double& degrees_per_metre>
 double HandAngle(const HostVariable& source) {
+    static_assert(ieee::kOffsetHidesTinyProducts<-kZeroAtTwelveOClock, kMetresPerFoot, degrees_per_metre>);
     double altitude = source.value;
-    bool plain = ieee::ProductsStayNormal<kMetresPerFoot, degrees_per_metre>(source.value);
     bool metres = SelectsMetres(Refreshed(UnitsVar));
-    if (!plain) [[unlikely]] return HandAngleExactly(altitude, metres, degrees_per_metre);
     auto angle = [metres](double a) {
         double m = metres ? a : a * kMetresPerFoot;
         return m * degrees_per_metre - kZeroAtTwelveOClock;

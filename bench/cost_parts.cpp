@@ -75,10 +75,21 @@ double DividedBySixteen(const double& sixteenths) {
     return ieee::ExactProduct(sixteenths, kSixteenth);
 }
 
-double HOST_CALL PressureDivision(HostVariable* source) { return DividedBySixteen(source->value); }
+// The quotient goes to memory, as the readout keeps it for FormatReadout, and the routine returns
+// its input: loading a double straight back from the two words just stored would time the store
+// forwarding that the readout, formatting first, does not wait for. (`pressure_quotient` is
+// declared in cost_parts.h, so no store to it can be dropped.)
+
+double HOST_CALL PressureDivision(HostVariable* source) {
+    pressure_quotient = DividedBySixteen(source->value);
+    return source->value;
+}
 
 // For comparison: the division as the x87's fscale by -4, which precision control does not round.
-double HOST_CALL FscaleDivision(HostVariable* source) { return ieee::ScaleByPowerOfTwo(source->value, -4); }
+double HOST_CALL FscaleDivision(HostVariable* source) {
+    pressure_quotient = ieee::ScaleByPowerOfTwo(source->value, -4);
+    return source->value;
+}
 
 char buffer[16];
 
@@ -96,17 +107,19 @@ double HOST_CALL PressureComputation(HostVariable* source) {
 
 }  // namespace
 
+double pressure_quotient;
+
 const CostPart kCostParts[kCostPartCount] = {
     {"read the value (the floor of a needle without service calls)", Read},
     {"read the host's word and test it (`ieee::HostRoundsLikeDoubles`: one store, one compare)", WordTest},
     {"conventional: a plain multiply, no word test (exact only if the host rounds to 53 bits)", Plain},
     {"conventional: a plain multiply and the two limit tests (the conventional temperature needle)", PlainHeld},
-    {"the limits from the input's high word, the word test and the plain multiply (the module's temperature needle in range)", BitsThenPlain},
+    {"the limits from the input's high word, the word test and the product, plain or where the word needs it in a window (the module's temperature needle in range)", BitsThenPlain},
     {"`ieee::DoubleWindow` around the read: the switch to 53 bits and back", Window},
     {"`ieee::DoubleWindow` around the plain multiply (what the exact path adds under any word)", WindowProduct},
     {"`ieee::DoubleWindow` around `ieee::ScaledProduct` and the limit tests (the temperature needles' exact path)", WindowScaledHeld},
-    {"the pressure readout's division: four off the exponent in the high word, no x87 work", PressureDivision},
-    {"for comparison: the division as `fscale` by -4 (`ieee::ScaleByPowerOfTwo`)", FscaleDivision},
+    {"the pressure readout's division, the quotient stored: four off the exponent in the high word, no x87 work", PressureDivision},
+    {"for comparison: the division as `fscale` by -4 (`ieee::ScaleByPowerOfTwo`), the quotient stored", FscaleDivision},
     {"`FormatReadout` of the value at width 5", Format},
     {"the pressure readout's division and `FormatReadout` at width 4: its computation whole, as the module has it", PressureComputation},
 };

@@ -31,3 +31,6 @@ enum CostPartIndex {
     kCostPartCount,
 };
 extern const CostPart kCostParts[kCostPartCount];
+
+// Where the division ingredients leave their quotient.
+extern double pressure_quotient;

@@ -171,10 +171,10 @@ void PrintCallbackTable(const CallTimer& timer, const std::vector<CallbackRuns>&
                         needle ? "floor" : "conventional");
         }
         if (needle)
-            std::printf(" %.2gx conventional under 0x%04X, %.2gx under the others |\n",
+            std::printf(" %gx conventional under 0x%04X, %gx under the others |\n",
                         kNeedleGoalWindowsWord, kHostWords[0].word, kNeedleGoalOtherWords);
         else
-            std::printf(" %.2gx floor under every word |\n", kTextGoal);
+            std::printf(" %gx floor under every word |\n", kTextGoal);
         std::printf("| | | conventional |");
         for (int w = 0; w < kWordCount; ++w) {
             size_t conventional = r.conventional[input][w];
@@ -347,10 +347,14 @@ int main(int argc, char** argv) {
                 start_word);
 
     std::printf("### Element callbacks\n\n");
-    std::printf("Cost per call as a ratio to the floor, with ns per call in brackets; the floor "
-                "column gives the floor under 0x%04X (it does no x87 work, so the word does not "
-                "change it). Ratios over the goal are in bold. The host's control word is the "
-                "host's, and the callbacks must work under any:\n\n", kHostWords[0].word);
+    std::printf("Each callback is timed beside its floor (the same service calls, returning the "
+                "variable it reads) and its conventional build (the same computation in plain double "
+                "arithmetic, as a gauge is usually written: exact only where the host's word already "
+                "rounds to 53 bits; `bench/conventional_callbacks.cpp`). The module's cells lead "
+                "with the ratio its goal is set on: a needle's to its conventional build, a "
+                "readout's to its floor; ratios over the goal are in bold. The floor column gives "
+                "the floor under 0x%04X. The host's control word is the host's, and the callbacks "
+                "must work under any:\n\n", kHostWords[0].word);
     for (const auto& host : kHostWords) std::printf("- 0x%04X: %s\n", host.word, host.meaning);
     std::printf("\nInputs: *%s*: units selector 0.0, altitude 10000 ft, pressure 16212 sixteenths, "
                 "temperature 10000; *%s*: units selector 2.0, altitude 2500 m, pressure 16216 "
@@ -361,20 +365,23 @@ int main(int argc, char** argv) {
         PrintCallbackTable(timer, callbacks, i);
     }
 
-    std::printf("\n### Readout formatting: the module's own against a conventional snprintf build\n\n");
-    std::printf("Under 0x%04X. The snprintf builds are the same callbacks with the same variables, "
-                "rule and guarded arithmetic; only the formatting differs.\n\n", kHostWords[0].word);
+    std::printf("\n### Readout formatting: the module's own against snprintf and sprintf builds\n\n");
+    std::printf("Under 0x%04X. The snprintf builds are the module's callbacks with the formatting "
+                "alone replaced; the conventional build also computes plainly and formats with "
+                "sprintf.\n\n", kHostWords[0].word);
     PrintReadoutFormatting(timer, callbacks);
 
     std::printf("\n### Where the time goes: the callbacks' ingredients one by one\n\n");
     std::printf("Routines of the needle shape built from the framework's own primitives "
                 "(`framework/ieee_double.h`), each handed a variable holding 10000; "
-                "`bench/cost_parts.cpp` has them. A *window* is `ieee::AsDoubles`: read the host's "
-                "word and, only if it does not already round to 53 bits and to nearest, switch to "
-                "that for the computation and restore the host's word after. The *scaled* "
-                "`ieee::Multiply` shifts one operand down by 2^-15360 and back so that a subnormal "
-                "result rounds once; only inputs below 2^-959 take it. Rows marked *for "
-                "comparison* are alternatives the modules do not use.\n\n");
+                "`bench/cost_parts.cpp` has them. The *word test* is `ieee::HostWord`: the host's "
+                "word stored once and its high byte compared with 0x02, which decides whether plain "
+                "x87 arithmetic rounds as doubles do. A *window* is `ieee::DoubleWindow`: the switch "
+                "to 53 bits and round-to-nearest from that stored word, and back, which the modules "
+                "take only when the word needs it. `ieee::ScaledProduct` shifts one operand down by "
+                "2^-15360 and back so that a subnormal product rounds once; only inputs whose "
+                "products can leave the normal range take it. Rows marked *conventional* are what a "
+                "conventional build does, *for comparison* an alternative the modules do not use.\n\n");
     PrintCostParts(timer, parts);
 
     std::printf("\n### Lifecycle routines\n\n");

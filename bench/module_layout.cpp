@@ -147,6 +147,8 @@ ModuleLayout ReadModuleLayout(const std::string& path) {
     size_t section_table = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
                            nt.FileHeader.SizeOfOptionalHeader;
     unsigned count = nt.FileHeader.NumberOfSections;
+    layout.dos_bytes = static_cast<uint32_t>(dos.e_lfanew);
+    layout.pe_header_bytes = static_cast<uint32_t>(section_table - dos.e_lfanew);
     layout.header_content =
         static_cast<uint32_t>(section_table + count * sizeof(IMAGE_SECTION_HEADER));
 

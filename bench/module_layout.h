@@ -33,6 +33,8 @@ struct ModuleLayout {
     uint32_t file_alignment = 0;
     uint32_t header_content = 0;  // DOS header and stub, PE signature and headers, section table
     uint32_t header_bytes = 0;    // the same, padded: where the first section starts
+    uint32_t dos_bytes = 0;       // DOS header and stub: where the PE signature starts
+    uint32_t pe_header_bytes = 0; // PE signature, file header and optional header
     std::vector<SectionBytes> sections;
     std::vector<BitmapBytes> bitmaps;
     uint32_t version_bytes = 0;          // the version record's data

@@ -74,11 +74,7 @@ public:
     // (precision 10, rounding 00, nothing in the reserved bits above). One compare of that byte
     // where fnstcw stored it; any other word, whatever it means, takes the exact path, which is
     // right under every word.
-    bool RoundsLikeDoubles() const {
-        bool rounds_like_doubles;
-        asm("cmpb $2, %1" : "=@ccz"(rounds_like_doubles) : "m"(reinterpret_cast<const uint8_t*>(&word_)[1]));
-        return rounds_like_doubles;
-    }
+    bool RoundsLikeDoubles() const { return reinterpret_cast<const uint8_t*>(&word_)[1] == 0x02; }
 
     // The word itself, read back with a 16-bit load of the 16 bits fnstcw stored: a wider load
     // could not be forwarded from that store and would wait for it to reach the cache.
@@ -161,6 +157,23 @@ inline bool ProductsStayNormal(const double& value) {
     bool zero = ((high & ~kSignBit) | LowWord(value)) == 0;
     return normal_products | zero;  // both tests, no branch between them
 }
+
+// For value * f1 * f2 * ... + offset, every operation rounded: true when the plain path is exact for
+// every value, so that only the host's word need be tested. That holds when no product can
+// overflow (every factor is below one in magnitude) and the offset hides every product that a
+// value can have below the normal range: the values that ProductsStayNormal() turns away have
+// products below half a unit in the offset's last place, so the sum rounds to the offset itself,
+// exactly as it does from the products a double would have, subnormal or zero.
+template <double offset, double... factors>
+constexpr bool kOffsetHidesTinyProducts = [] {
+    static_assert(IsNormal(offset), "the offset must be a normal, finite, non-zero double");
+    if (kMostPlainExponent<factors...> != kExponentAllOnes) return false;  // a factor of one or more
+    // Below the least plain exponent a value is under 2^(least - bias); the product after fi is at
+    // most 2^(ei + 1) times larger.
+    int largest = static_cast<int>(kLeastPlainExponent<factors...>) - kExponentBias;
+    for (int e : detail::NormalRange<factors...>::kFloors) largest += e + 1;
+    return largest < detail::Log2Floor(offset) - 53;  // half a unit in the offset's last place
+}();
 
 // The largest double v > 0 with v * factor, rounded, at most `limit`: any input above it has a
 // product above the limit. Found by stepping from limit / factor, so that it holds whatever way

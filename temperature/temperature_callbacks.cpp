@@ -46,14 +46,14 @@ double Held(const HostVariable& source) {
     static_assert(kInRange < kLimit);
 
     uint32_t high = ieee::HighWord(source.value);
+    // From above the limit's word up to infinity's: finite inputs with a product above the limit.
+    if (high - (kLimit + 1) < ieee::kInfinityHighWord - (kLimit + 1)) return rule.upper_limit;
     if (high - kInRange < kLimit - kInRange) {
         ieee::HostWord host;
         if (host.RoundsLikeDoubles()) [[likely]] return source.value * rule.factor;
         ieee::DoubleWindow window(host);
         return window.Close(window.Enter(source.value) * rule.factor);
     }
-    // From above the limit's word up to infinity's: finite inputs with a product above the limit.
-    if (high - (kLimit + 1) < ieee::kInfinityHighWord - (kLimit + 1)) return rule.upper_limit;
     if (high >= kNegative) return kLowerLimit;
     return HeldExactly(source, rule);
 }

@@ -3,7 +3,7 @@
 # the inputs of every other factor as the case says (the compile succeeds, its static_asserts hold).
 #   cmake -DCOMPILER=<c++> -DFRAMEWORK=<framework dir> -DSNIPPET=<factor_check.cpp> -P factor_checks.cmake
 
-# name | factors | least and most plain exponent, or "refused"
+# name | factors | least and most plain exponent, or "refused" [| offset | whether it hides them]
 set(cases
   "subnormal factor|0x1p-1030|refused"
   "zero factor|0.0|refused"
@@ -19,7 +19,12 @@ set(cases
   "feet to metres then degrees|0.3048, 0.036|8 2047"
   # 3.6 lies in [2, 4): products may overflow from inputs of 2^(1023 - 3) up.
   "a factor above one|3.6|1 2043"
-  "a negative factor|-0.189|4 2047")
+  "a negative factor|-0.189|4 2047"
+  # With an offset: the hands' 90 degrees hide the products of altitudes below 2^-1015 (they stay
+  # under 2^-1020); an offset of 1e-300 hides nothing; a factor above one may overflow instead.
+  "the short hand's offset|0.3048, 0.036|8 2047|-90.0|true"
+  "a tiny offset|0.3048|3 2047|1e-300|false"
+  "an offset after a factor above one|3.6|1 2043|-90.0|false")
 
 set(failures "")
 foreach(case IN LISTS cases)
@@ -33,6 +38,12 @@ foreach(case IN LISTS cases)
     list(GET bounds 0 least)
     list(GET bounds 1 most)
     list(APPEND defines "-DEXPECT_LEAST=${least}u" "-DEXPECT_MOST=${most}u")
+  endif()
+  list(LENGTH fields field_count)
+  if(field_count GREATER 3)
+    list(GET fields 3 offset)
+    list(GET fields 4 hides)
+    list(APPEND defines "-DOFFSET=${offset}" "-DEXPECT_HIDES=${hides}")
   endif()
   execute_process(
     COMMAND ${COMPILER} -std=gnu++20 -fsyntax-only -I${FRAMEWORK} ${defines} ${SNIPPET}
