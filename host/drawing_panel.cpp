@@ -44,6 +44,18 @@ const char* KindName(uint32_t kind) {
     }
 }
 
+// An element by its place in the installed chain, counted from 1, and what it shows:
+// "element 4 (needle, bitmap 8192)", "element 2 (string at (84, 88))".
+std::string ElementPlace(const ElementHeader& element, size_t index) {
+    std::string place = "element " + std::to_string(index + 1) + " (" + KindName(element.kind);
+    if (element.kind == kString)
+        place += " at (" + std::to_string(element.position.x) + ", " +
+                 std::to_string(element.position.y) + ")";
+    else
+        place += ", bitmap " + std::to_string(element.resource_id);
+    return place + ")";
+}
+
 // The canvas covers (0, 0) to the far corner of every static image and text box.
 SIZE CanvasSize(const std::vector<ElementState>& elements) {
     SIZE size = {1, 1};
@@ -80,7 +92,7 @@ std::vector<ElementHeader*> ChainFrom(ElementHeader* first, size_t limit) {
     return chain;
 }
 
-DrawingPanel::DrawingPanel(HMODULE resources) : resources_(resources) {
+DrawingPanel::DrawingPanel(const GaugeModule& module) : module_(module) {
     live_panel = this;
     table_.QueryElements = QueryElements;
     table_.InstallElements = InstallElements;
@@ -98,6 +110,20 @@ DrawingPanel::DrawingPanel(HMODULE resources) : resources_(resources) {
 
 DrawingPanel::~DrawingPanel() {
     if (live_panel == this) live_panel = nullptr;
+}
+
+void DrawingPanel::set_gauge(const GaugeHeader& gauge) {
+    std::string name;
+    for (const char* c = gauge.gauge_name; c && *c && name.size() < 64; ++c) name += *c;
+    gauge_label_ = "gauge \"" + name + "\"";
+}
+
+bool DrawingPanel::CallModule(const std::string& where, const std::function<void()>& call) {
+    if (fault_) return false;
+    Fault fault;
+    if (GuardedCall(module_, where, call, fault)) return true;
+    fault_ = fault;
+    return false;
 }
 
 double DrawingPanel::VariableValue(uint32_t token) const {
@@ -132,13 +158,14 @@ uint32_t DrawingPanel::Install(ElementHeader* first) {
         ElementState& state = elements_[i];
         ElementHeader* element = state.element = chain[i];
         std::string where = "element " + std::to_string(i + 1) + " (" + KindName(element->kind) + ")";
+        state.where = gauge_label_ + ": " + ElementPlace(*element, i);
         switch (element->kind) {
             case kStaticImage:
                 reinterpret_cast<StaticImageElement*>(element)->image_ref = kFirstImageRef + i;
                 [[fallthrough]];
             case kNeedle: {
                 std::string error;
-                if (!LoadKeyedBitmap(resources_, element->resource_id, state.bitmap, error))
+                if (!LoadKeyedBitmap(module_.handle(), element->resource_id, state.bitmap, error))
                     problems_.push_back(where + ": " + error);
                 if (element->kind == kNeedle)
                     tokens_used_.insert(reinterpret_cast<NeedleElement*>(element)->source.token);
@@ -160,13 +187,17 @@ uint32_t DrawingPanel::Update() {
         if (state.element->kind == kNeedle) {
             auto& needle = *reinterpret_cast<NeedleElement*>(state.element);
             needle.source.value = VariableValue(needle.source.token);
-            state.value = needle.value_fn(&needle.source);
+            if (!CallModule(state.where + ": value callback",
+                            [&] { state.value = needle.value_fn(&needle.source); }))
+                return 1;  // nothing more of the module is called; the life ends
             state.turn = NeedleTurn(needle, state.value);
         } else if (state.element->kind == kString) {
             auto& string = *reinterpret_cast<StringElement*>(state.element);
             state.text.fill(0);
-            state.value = string.text_fn(0);
+            bool returned = CallModule(state.where + ": text callback",
+                                       [&] { state.value = string.text_fn(0); });
             state.text.back() = 0;  // whatever the callback wrote, the text ends inside the buffer
+            if (!returned) return 1;
         }
     }
     return 1;

@@ -11,12 +11,18 @@
 //
 // The other services accept their arguments and do nothing. Only one DrawingPanel is live at a
 // time: the services are plain routines with no context.
+//
+// Every call into the module (the callbacks here, the gauge's routines in GaugeLife) goes through
+// CallModule, under a guard: a callback that faults is reported by fault() instead of ending the
+// program, and after the first fault nothing more of the module is called.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +30,8 @@
 #include "../framework/module_records.h"
 #include "drawing_bitmap.h"
 #include "drawing_picture.h"
+#include "gauge_module.h"
+#include "guarded_call.h"
 
 // What the host keeps for one element of an installed chain.
 struct ElementState {
@@ -34,12 +42,14 @@ struct ElementState {
     double value = 0.0;                     // the last result of its callback
     double turn = 0.0;                      // needle: degrees the bitmap is turned by
     std::array<char, kTextCapacity> text{}; // string: the buffer the module writes into
+    std::string where;                      // "gauge \"Altimeter\": element 4 (needle, bitmap 8192)"
 };
 
 class DrawingPanel {
 public:
-    // `resources` is the module whose bitmaps the elements name.
-    explicit DrawingPanel(HMODULE resources);
+    // `module` is the one whose bitmaps the elements name and whose calls are guarded; it must
+    // outlive the panel.
+    explicit DrawingPanel(const GaugeModule& module);
     ~DrawingPanel();
     DrawingPanel(const DrawingPanel&) = delete;
     DrawingPanel& operator=(const DrawingPanel&) = delete;
@@ -69,6 +79,16 @@ public:
     // What went wrong while installing (a bitmap missing, a chain too long); empty when all is well.
     const std::vector<std::string>& problems() const { return problems_; }
 
+    // The gauge whose elements are installed, named in fault descriptions ("gauge \"Altimeter\"").
+    void set_gauge(const GaugeHeader& gauge);
+    const std::string& gauge_label() const { return gauge_label_; }
+
+    // Runs `call`, a call into the module, under a guard. False when it faulted, or when an earlier
+    // call had: after the first fault nothing of the module is called again.
+    bool CallModule(const std::string& where, const std::function<void()>& call);
+    // The first fault of any call into the module, or nothing.
+    const std::optional<Fault>& fault() const { return fault_; }
+
     // The services' work, called through the table.
     uint32_t Install(ElementHeader* first);
     uint32_t Update();
@@ -77,7 +97,9 @@ public:
     void WriteValue(HostVariable* variable);
 
 private:
-    HMODULE resources_;
+    const GaugeModule& module_;
+    std::string gauge_label_ = "the gauge";
+    std::optional<Fault> fault_;
     PanelServices table_{};
     std::vector<ElementState> elements_;
     std::set<uint32_t> tokens_used_;

@@ -26,7 +26,8 @@ public:
     LinkageRecord* linkage() const { return linkage_; }
     GaugeHeader* header() const { return linkage_ ? linkage_->gauges[0] : nullptr; }
 
-    // The module's writable data section, where every record lives, for before/after comparisons.
+    // The module's writable data, where every record lives, for before/after comparisons: the
+    // section the loader maps writable, whatever it is named.
     struct Bytes {
         unsigned char* start = nullptr;
         size_t size = 0;

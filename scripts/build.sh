@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds both gauge modules into build/windows/modules/ together
-# with the stand-in host, the tests, the Linux-side tools and the inspector's fuzz target, and
-# redraws the contact sheets in docs/. Safe to run again; when nothing changed it builds nothing.
+# with the stand-in host, the tests, the Linux-side tools and the inspector's fuzz target; the
+# Windows build redraws the pictures in docs/ when what they show has changed. Safe to run again;
+# when nothing changed it builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,5 @@ build windows
 build native
 build fuzz
 
-# The README's contact sheets, drawn from the modules just built.
-bash scripts/contact-sheets.sh
 echo "build: gauge modules in build/windows/modules/:"
 ls -l build/windows/modules/*.gau

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     LARGE_INTEGER frequency, start, stop;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    DrawingPanel panel(module.handle());
+    DrawingPanel panel(module);
     Footprint settled;
     {
         GaugeLife gauge(module, panel);
@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
             for (uint32_t token : tokens) values[token] = random.Next();
             SetCurrentInput(Describe(arguments.module, frame, values));
             const Picture& picture = gauge.Show(values);
+            if (panel.fault()) return ReportModuleFault(panel.fault()->Describe());
             if (picture.width <= 0 || picture.height <= 0) {
                 std::fprintf(stderr, "soak_frames: nothing drawn in %s\n", Describe(arguments.module, frame, values).c_str());
                 return 1;

@@ -22,7 +22,7 @@ std::map<uint32_t, double> LifeValues(long life) {
     return {{74, life * 7.25 - 500.0}, {335, life % 2 ? 2.0 : 0.0}, {342, 15000.0 + life % 3000}, {144, life * 3.5 - 1000.0}};
 }
 
-// One life; false, with the reason printed, when the module cannot be driven.
+// One life; false, with the reason printed, when the module cannot be driven or faults.
 bool Live(const std::string& path, long life) {
     GaugeModule module(path);
     if (!module.loaded()) {
@@ -33,9 +33,16 @@ bool Live(const std::string& path, long life) {
         std::fprintf(stderr, "soak_lives: life %ld: %s\n", life, problem.c_str());
         return false;
     }
-    DrawingPanel panel(module.handle());
-    GaugeLife gauge(module, panel);
-    const Picture& picture = gauge.Show(LifeValues(life));
+    DrawingPanel panel(module);
+    {
+        GaugeLife gauge(module, panel);
+        gauge.Show(LifeValues(life));
+    }
+    if (panel.fault()) {
+        ReportModuleFault(panel.fault()->Describe());
+        return false;
+    }
+    const Picture& picture = panel.picture();
     if (picture.width <= 0 || picture.height <= 0 || !panel.problems().empty()) {
         std::fprintf(stderr, "soak_lives: life %ld: nothing drawn%s%s\n", life, panel.problems().empty() ? "" : ": ",
                      panel.problems().empty() ? "" : panel.problems().front().c_str());

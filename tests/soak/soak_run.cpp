@@ -19,39 +19,29 @@ void WriteAll(HANDLE file, const char* text) {
     WriteFile(file, text, DWORD(std::strlen(text)), &written, nullptr);
 }
 
-bool Fatal(DWORD code) {
-    switch (code) {
-        case EXCEPTION_ACCESS_VIOLATION: case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: case EXCEPTION_DATATYPE_MISALIGNMENT:
-        case EXCEPTION_FLT_DENORMAL_OPERAND: case EXCEPTION_FLT_DIVIDE_BY_ZERO: case EXCEPTION_FLT_INEXACT_RESULT:
-        case EXCEPTION_FLT_INVALID_OPERATION: case EXCEPTION_FLT_OVERFLOW: case EXCEPTION_FLT_STACK_CHECK:
-        case EXCEPTION_FLT_UNDERFLOW: case EXCEPTION_ILLEGAL_INSTRUCTION: case EXCEPTION_IN_PAGE_ERROR:
-        case EXCEPTION_INT_DIVIDE_BY_ZERO: case EXCEPTION_INT_OVERFLOW: case EXCEPTION_PRIV_INSTRUCTION:
-        case EXCEPTION_STACK_OVERFLOW:
-            return true;
-        default:
-            return false;
-    }
-}
-
-LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
-    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
-    if (!Fatal(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-    char line[256];
-    std::snprintf(line, sizeof line, "fault: exception 0x%08lx at %p during: ", record.ExceptionCode, record.ExceptionAddress);
-    WriteAll(GetStdHandle(STD_ERROR_HANDLE), line);
+// Writes `what` and the current input to standard error and to the failure file.
+void ReportFault(const char* what) {
+    WriteAll(GetStdHandle(STD_ERROR_HANDLE), what);
     WriteAll(GetStdHandle(STD_ERROR_HANDLE), g_input);
     WriteAll(GetStdHandle(STD_ERROR_HANDLE), "\n");
-    if (g_failure_file[0]) {
-        HANDLE file = CreateFileA(g_failure_file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            WriteAll(file, line);
-            WriteAll(file, g_input);
-            WriteAll(file, "\n");
-            CloseHandle(file);
-        }
-    }
+    if (g_failure_file[0] == '\0') return;
+    HANDLE file = CreateFileA(g_failure_file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    WriteAll(file, what);
+    WriteAll(file, g_input);
+    WriteAll(file, "\n");
+    CloseHandle(file);
+}
+
+// A fault the drawing host's guard did not catch (one in the host itself): the process would end.
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
+    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+    char line[256];
+    std::snprintf(line, sizeof line, "fault: exception 0x%08lx at %p, not caught, during: ", record.ExceptionCode,
+                  record.ExceptionAddress);
+    ReportFault(line);
     TerminateProcess(GetCurrentProcess(), 3);
-    return EXCEPTION_CONTINUE_SEARCH;
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 }  // namespace
@@ -62,7 +52,12 @@ void SetCurrentInput(const std::string& words) {
 
 void ReportFaultsTo(const std::string& failure_file) {
     std::snprintf(g_failure_file, sizeof g_failure_file, "%s", failure_file.c_str());
-    AddVectoredExceptionHandler(1, OnException);
+    SetUnhandledExceptionFilter(OnUnhandledException);
+}
+
+int ReportModuleFault(const std::string& fault) {
+    ReportFault(("fault: " + fault + ", during: ").c_str());
+    return 3;
 }
 
 bool ParseSoakArguments(int argc, char** argv, bool takes_seed, SoakArguments& arguments) {

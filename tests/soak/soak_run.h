@@ -16,10 +16,12 @@ inline long SettledAfter(long rounds) { return rounds >= 300 ? 100 : rounds / 3 
 // bytes a round passes it within the soak's 10,000 rounds; handles and GDI objects must match.
 constexpr size_t kMemorySlack = 1024 * 1024;
 
-// The input of the round under way, in words a person can run again; a fault writes it to the
-// failure file (and to standard error) before the program ends with status 3.
+// The input of the round under way, in words a person can run again. A fault, whether the drawing
+// host's guard caught it in the module (ReportModuleFault) or nothing did, writes it to the failure
+// file and to standard error; the program then ends with status 3.
 void SetCurrentInput(const std::string& words);
 void ReportFaultsTo(const std::string& failure_file);
+int ReportModuleFault(const std::string& fault);
 
 // Reads "PROGRAM MODULE COUNT [SEED] [FAILURE_FILE]"; false, with the usage printed, when it does not parse.
 struct SoakArguments {

@@ -15,7 +15,8 @@
 # FUZZ_WORKERS (default 1; more runs that many fuzzing processes side by side, libFuzzer's fork
 # mode, for long runs: their inputs no longer repeat from run to run), FUZZ_MAX_SECONDS (stop
 # after that long even if FUZZ_RUNS are not done; FUZZ_RUNS=-1 for no count), FUZZ_CONTINUE=1
-# (start from the corpus the last run of the same seeds left, instead of from the seeds alone).
+# (start from the corpus the last run of the same seeds left, instead of from the seeds alone),
+# GAUGE_MODULE_DIR where the built modules are for --real-modules (default build/windows/modules).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -25,6 +26,7 @@ seed="${FUZZ_SEED:-1}"
 workers="${FUZZ_WORKERS:-1}"
 max_seconds="${FUZZ_MAX_SECONDS:-0}"
 continue_run="${FUZZ_CONTINUE:-0}"
+modules="${GAUGE_MODULE_DIR:-$root/build/windows/modules}"
 
 seeds=small
 case "${1:-}" in
@@ -56,8 +58,9 @@ elif [ "$seeds" = small ]; then
 else
   rm -rf "$out"
   mkdir -p "$out/corpus" "$out/findings"
-  cp build/windows/modules/*.gau "$out/corpus/" 2>/dev/null ||
-    { echo "fuzz: no gauge modules in build/windows/modules/: build the Windows side first" >&2; exit 2; }
+  # Every module the build made, ours and any other gauge's.
+  cp "$modules"/*.gau "$out/corpus/" 2>/dev/null ||
+    { echo "fuzz: no gauge modules in $modules: build the Windows side first" >&2; exit 2; }
 fi
 # Room for mutations to grow the largest seed by a page or so; longer inputs add nothing.
 largest="$(stat -c %s "$out"/corpus/* | sort -n | tail -1)"
