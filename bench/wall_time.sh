@@ -38,10 +38,12 @@ time_parts() {
     timed_part "$name" "set-up: \`bash scripts/setup.sh\`" bash scripts/setup.sh
     timed_part "$name" "build: \`bash scripts/build.sh\`, nothing changed (set-up included)" bash scripts/build.sh
     bash scripts/wine-prefix.sh >/dev/null
-    # One Wine session for all the Windows groups, as in a whole run: started on its own (a
-    # wineserver that stays, and the services wineboot starts with a session), ended after them.
-    timed_part "$name" "Wine: a session started (\`wineserver -p\`, then the services of \`wine cmd /c exit\`)" \
-      bash -c 'source scripts/wine-env.sh && { wineserver -k 2>/dev/null; wineserver -w; } && wineserver -p && wine cmd /c exit'
+    # One Wine session for all the Windows groups, as in a whole run: a wineserver that stays,
+    # booted on its own (scripts/wine-session.sh says why), ended after the last group. Booted with
+    # this tree's start_session.exe, so that an earlier commit that has none is timed the same way.
+    timed_part "$name" "Wine: a session booted (\`wineserver -p\`, then \`start_session.exe\`)" \
+      bash -c 'source scripts/wine-env.sh && { wineserver -k 2>/dev/null; wineserver -w; } ; wineserver -p && wine "$1" </dev/null >/dev/null 2>&1' \
+      - "$repo/build/windows/bin/start_session.exe"
     for preset in windows native; do
       for group in $(test_groups "$preset"); do
         timed_part "$name" "tests: \`ctest --preset $preset -R '^$group\\.'\`" \

@@ -115,7 +115,10 @@ finding=""
 echo "soak: building"
 bash scripts/build.sh >"$out/build.log" 2>&1 || { tail -n 20 "$out/build.log" >&2; echo "soak: the build failed" >&2; exit 1; }
 bash scripts/wine-prefix.sh
-source scripts/wine-env.sh
+# One Wine session for every Windows program of the soak.
+source scripts/wine-session.sh
+wine_session_hold
+trap wine_session_release EXIT
 bin=build/windows/bin
 
 # ---- 1. callbacks -------------------------------------------------------------------------------
