@@ -158,6 +158,16 @@ wait_rounds() {
   return $status
 }
 
+# round_failed: stops the soak at the soak program that failed, with what it wrote down (the input
+# of a fault, or what grew) from its failure file, or else the end of its output.
+round_failed() {
+  local kept="$out/failures/$failed_round.txt" what
+  cat "$out/$failed_round.log" >&2
+  if [ -s "$kept" ]; then what="$(tr '\n' ' ' <"$kept") (kept in build/soak/failures/$failed_round.txt)"
+  else what="$(tail -n 2 "$out/$failed_round.log" | tr '\n' ' ') (its output is in build/soak/$failed_round.log)"; fi
+  fail "$failed_round" "$what"
+}
+
 modules=()
 for module in build/windows/modules/*.gau; do modules+=("$(basename "$module")"); done
 
@@ -173,10 +183,10 @@ for job in "${jobs_list[@]}"; do
   read -r -a command <<<"${job#*:}"
   run_rounds "$name" wine "$bin/${command[0]}" "${command[@]:1}" "$(winepath -w "$out/failures/$name.txt" 2>/dev/null)"
   if [ "${#pids[@]}" -ge "$workers" ]; then
-    wait_rounds || { cat "$out/$failed_round.log" >&2; fail "$failed_round" "$(tail -n 3 "$out/$failed_round.log" | tr '\n' ' ') (kept in build/soak/failures/$failed_round.txt)"; }
+    wait_rounds || round_failed
   fi
 done
-wait_rounds || { cat "$out/$failed_round.log" >&2; fail "$failed_round" "$(tail -n 3 "$out/$failed_round.log" | tr '\n' ' ') (kept in build/soak/failures/$failed_round.txt)"; }
+wait_rounds || round_failed
 for job in "${jobs_list[@]}"; do
   name="${job%%:*}"
   line="$(grep -E '^soak_(lives|frames): ' "$out/$name.log" | tail -1)"
@@ -194,7 +204,7 @@ if [ -x "$bin/soak_workbench_frames.exe" ]; then
   for module in "${modules[@]}"; do
     name="workbench-${module%.gau}"
     run_rounds "$name" wine "$bin/soak_workbench_frames.exe" "$module" "$rounds" "$seed" "$(winepath -w "$out/failures/$name.txt")"
-    wait_rounds || fail "$name" "$(tail -n 3 "$out/$name.log" | tr '\n' ' ') (kept in build/soak/failures/$name.txt)"
+    wait_rounds || round_failed
     line="$(grep -E '^soak_' "$out/$name.log" | tail -1)"
     record "$name" "$rounds frames" "$(sed -nE 's/.* in ([0-9.]+) s;.*/\1/p' <<<"$line")" "passed" "$(sed -E 's/^[^;]*; //' <<<"$line")"
   done

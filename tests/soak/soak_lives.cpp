@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
     for (long life = 1; life <= arguments.count; ++life) {
         SetCurrentInput("life " + std::to_string(life) + " of " + arguments.module);
         if (!Live(path, life)) return 1;
+        // Unloaded means gone: a reference left behind would keep the module, and the next life
+        // would find its records as the last one left them.
+        if (GetModuleHandleA(path.c_str()) != nullptr) {
+            std::fprintf(stderr, "soak_lives: life %ld: %s is still loaded after the life ended\n", life, path.c_str());
+            return 1;
+        }
         if (life == SettledAfter(arguments.count)) settled = MeasureFootprint();
     }
     Footprint end = MeasureFootprint();
