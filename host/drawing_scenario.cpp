@@ -16,26 +16,30 @@ bool DrawScenario(const GaugeModule& module, const GaugeHeader& gauge, const Sce
         return false;
     }
     DrawingPanel drawing(module);
-    GaugeLife life(module, drawing, gauge);
-    if (!drawing.problems().empty()) {
-        error = "the gauge cannot be drawn:";
-        for (const std::string& problem : drawing.problems()) error += "\n  " + problem;
-        return false;
-    }
-    for (size_t i = 0; i < times.size(); ++i) {
-        std::map<uint32_t, double> values = base_values;
-        for (const auto& [token, value] : scenario.ValuesAt(times[i])) values[token] = value;
-        const Picture& picture = life.Show(values);
-        if (drawing.fault()) {
-            error = drawing.fault()->Describe();
+    {
+        GaugeLife life(module, drawing, gauge);
+        if (!drawing.problems().empty()) {
+            error = "the gauge cannot be drawn:";
+            for (const std::string& problem : drawing.problems()) error += "\n  " + problem;
             return false;
         }
-        AnimationFrame frame;
-        frame.picture = panel ? OnPanel(picture, *panel) : picture;
-        frame.delay_num = delays[i].first;
-        frame.delay_den = delays[i].second;
-        if (!sink(frame, error)) return false;
-        if (progress) progress(i + 1, times.size());
+        for (size_t i = 0; i < times.size(); ++i) {
+            std::map<uint32_t, double> values = base_values;
+            for (const auto& [token, value] : scenario.ValuesAt(times[i])) values[token] = value;
+            const Picture& picture = life.Show(values);
+            if (drawing.fault()) break;
+            AnimationFrame frame;
+            frame.picture = panel ? OnPanel(picture, *panel) : picture;
+            frame.delay_num = delays[i].first;
+            frame.delay_den = delays[i].second;
+            if (!sink(frame, error)) return false;
+            if (progress) progress(i + 1, times.size());
+        }
+    }
+    // A fault while drawing, or at the end of the life (GaugeKill, ModuleStop).
+    if (drawing.fault()) {
+        error = "the module faulted: " + drawing.fault()->Describe();
+        return false;
     }
     return true;
 }

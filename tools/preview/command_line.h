@@ -23,6 +23,8 @@ struct PreviewRequest {
     int columns = 0;                    // 0: the default
     std::optional<uint32_t> panel;      // 0xRRGGBB under the see-through parts
     std::string title;
+    std::string scenario;               // an animation of this scenario file, not one picture
+    int fps = 10;                       // the animation's frames per second
     bool help = false;
     bool list_variables = false;
 };
