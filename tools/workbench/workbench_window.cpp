@@ -32,6 +32,8 @@ constexpr COLORREF kProblemBack = RGB(255, 236, 232);
 
 enum Latency { kWhole, kGaugeFrame, kReference, kBackdrop, kLists, kPaint };
 
+constexpr UINT kLayoutMessage = WM_APP + 40;  // the window's own: RequestLayout
+
 // The zoom choices and backdrop choices, in the order of their combo boxes.
 constexpr int kZooms[] = {1, 2, 3, 4};
 
@@ -223,7 +225,7 @@ void WorkbenchWindow::Layout() {
     const Slot toolbar[] = {{900, 40},  {kGaugeChoice, 170},       {901, 40},
                             {kZoomChoice, 52}, {902, 56},          {kBackdropChoice, 110},
                             {kPanelColourBox, 62}, {kPanelColourButton, 24}, {kMouseAreasCheck, 104},
-                            {903, 62},  {kControlWordChoice, 330}, {kReloadButton, 72}};
+                            {903, 70},  {kControlWordChoice, 330}, {kReloadButton, 72}};
     int x = kMargin;
     for (const Slot& slot : toolbar) {
         bool combo = slot.id == kGaugeChoice || slot.id == kZoomChoice ||
@@ -271,7 +273,36 @@ void WorkbenchWindow::Layout() {
                kHeadingHeight - 3, TRUE);
     MoveWindow(controls_[kCopyReportButton], width - kMargin - 100, report_top - 3, 100, 23, TRUE);
     lists_->Layout(kMargin, report_top + kHeadingHeight, width - 2 * kMargin, kReportHeight);
-    InvalidateRect(window_, nullptr, TRUE);
+    // Where a control was, the window's own background again: nothing of it may stay behind.
+    RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    layout_pending_ = false;
+}
+
+void WorkbenchWindow::RequestLayout() {
+    if (layout_pending_) return;
+    layout_pending_ = true;
+    PostMessageW(window_, kLayoutMessage, 0, 0);
+}
+
+void WorkbenchWindow::FitToPicture() {
+    const Picture& picture = session_.picture();
+    if (picture.pixels.empty()) return;
+    RECT client, status;
+    GetClientRect(window_, &client);
+    GetWindowRect(controls_[kStatusBar], &status);
+    constexpr int kViewFrame = 2 * GaugeView::kMargin + 4 + 20;  // margins, edge, a scroll bar
+    int top = kMargin + 23 + 6;
+    LONG width = kMargin + picture.width * zoom_ + kViewFrame + kMargin + kRowsWidth + kMargin;
+    LONG height = top + picture.height * zoom_ + kViewFrame + 18 + kMargin + kHeadingHeight +
+                  kReportHeight + kMargin + (status.bottom - status.top);
+    RECT wanted = {0, 0, std::max(width, client.right), std::max(height, client.bottom)};
+    AdjustWindowRectEx(&wanted, DWORD(GetWindowLongW(window_, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongW(window_, GWL_EXSTYLE)));
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    int w = std::min<LONG>(wanted.right - wanted.left, work.right - work.left);
+    int h = std::min<LONG>(wanted.bottom - wanted.top, work.bottom - work.top);
+    SetWindowPos(window_, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 double WorkbenchWindow::ValueOf(uint32_t token) const {
@@ -323,7 +354,7 @@ void WorkbenchWindow::RebuildRowsIfNeeded() {
     std::vector<uint32_t> wanted(tokens.begin(), tokens.end());
     if (wanted != rows_->tokens()) {
         rows_->Rebuild(wanted, read);
-        Layout();
+        RequestLayout();
     }
     rows_->Show([this](uint32_t token) { return ValueOf(token); });
 }
@@ -335,7 +366,7 @@ void WorkbenchWindow::ShowMessage() {
     SetWindowTextW(controls_[kMessageText], Wide(message).c_str());
     if (session_.picture().pixels.empty())
         view_->SetPlaceholder(message.empty() ? L"" : L"Nothing to show yet.");
-    Layout();
+    RequestLayout();
 }
 
 // ---- frames -----------------------------------------------------------------------------------
@@ -683,6 +714,9 @@ LRESULT WorkbenchWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             Layout();
             AfterLoad();
             if (!options_.scenario.empty()) OpenScenario(options_.scenario);
+            DrawPendingFrame();  // the first frame now, so that the window can be sized to it
+            FitToPicture();
+            RequestFrame();
             SetTimer(window_, kWatchTimer, kWatchMilliseconds, nullptr);
             return 0;
         case WM_SIZE:
@@ -718,10 +752,16 @@ LRESULT WorkbenchWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
             return LRESULT(GetSysColorBrush(COLOR_BTNFACE));
         }
+        case kLayoutMessage:
+            if (layout_pending_) Layout();
+            return 0;
         case kQueryFrames:
+            UpdateWindow(view_->window());
+            if (layout_pending_) Layout();
             UpdateWindow(view_->window());
             return frames_;
         case kQueryPictureOrigin: {
+            if (layout_pending_) Layout();
             POINT origin = view_->PictureOrigin();
             return MAKELONG(origin.x, origin.y);
         }

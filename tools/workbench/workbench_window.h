@@ -50,6 +50,10 @@ private:
     void MakeControls();
     HWND Control(const wchar_t* type, const wchar_t* text, DWORD style, int id, DWORD ex_style = 0);
     void Layout();
+    // Layout at the next message, not in the middle of a paint; done at once by a query.
+    void RequestLayout();
+    // Once, at the start: the window made large enough to show the picture whole, where it fits.
+    void FitToPicture();
     void OnCommand(WPARAM wparam, LPARAM lparam);
     void OnScroll(HWND control);
     void OnTimer(UINT_PTR timer);
@@ -111,4 +115,5 @@ private:
     // The last frame's times in seconds: from the change to after its paint, and its parts.
     std::array<double, 6> latency_{};
     std::string shown_message_;
+    bool layout_pending_ = false;
 };
