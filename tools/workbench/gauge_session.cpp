@@ -164,7 +164,7 @@ bool GaugeSession::DrawFrame(const std::map<uint32_t, double>& values, uint16_t 
     if (seconds) *seconds = {shown - start, WallSeconds() - shown};
     if (panel_->fault()) {
         message_ = AsOriginal(panel_->fault()->Describe(), copy_) +
-                   "\nThe gauge is stopped and the last picture it drew stays. Reload, or rebuild "
+                   "\nThe gauge is stopped; the picture is the last one drawn. Reload, or rebuild "
                    "the module, to start it again.";
         return false;
     }

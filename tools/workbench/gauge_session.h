@@ -42,6 +42,9 @@ public:
     // How often Load() has been called, and the time of day it last replaced the build ("14:03:22").
     int loads() const { return loads_; }
     const std::string& loaded_at() const { return loaded_at_; }
+    // The private copy the running build was loaded from, and the folder of every copy.
+    const std::string& loaded_from() const { return copy_; }
+    const std::string& copies_folder() const { return copies_.folder(); }
 
     // The gauges of the running build's Linkage, by name, and which one runs.
     std::vector<std::string> gauge_names() const;

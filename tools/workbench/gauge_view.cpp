@@ -185,7 +185,7 @@ void GaugeView::PaintRegions(HDC dc, POINT origin) {
                     origin.y + (area.y + area.h) * zoom_ - inset};
         COLORREF colour = kRegionColours[region.depth % std::size(kRegionColours)];
         bool hovered = int(i) == hovered_;
-        HPEN pen = CreatePen(hovered ? PS_SOLID : PS_DOT, hovered ? 3 : 1, colour);
+        HPEN pen = CreatePen(PS_SOLID, hovered ? 3 : 1, colour);
         HGDIOBJ old_pen = SelectObject(dc, pen);
         SetBkMode(dc, TRANSPARENT);
         Rectangle(dc, box.left, box.top, box.right, box.bottom);

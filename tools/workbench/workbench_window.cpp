@@ -132,7 +132,7 @@ void WorkbenchWindow::MakeControls() {
     bold_ = MessageFont(true);
     constexpr int kLabelBase = 900;  // the toolbar's labels, which nothing refers to
     int label = kLabelBase;
-    auto caption = [&](const wchar_t* text) { Control(L"STATIC", text, SS_RIGHT | SS_CENTERIMAGE, label++); };
+    auto caption = [&](const wchar_t* text) { Control(L"STATIC", text, SS_LEFT | SS_CENTERIMAGE, label++); };
 
     caption(L"Gauge");
     Control(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, kGaugeChoice);
@@ -227,12 +227,23 @@ void WorkbenchWindow::Layout() {
                             {kPanelColourBox, 62}, {kPanelColourButton, 24}, {kMouseAreasCheck, 104},
                             {903, 70},  {kControlWordChoice, 330}, {kReloadButton, 72}};
     int x = kMargin;
+    HDC dc = GetDC(window_);
+    HGDIOBJ old_font = SelectObject(dc, font_);
     for (const Slot& slot : toolbar) {
         bool combo = slot.id == kGaugeChoice || slot.id == kZoomChoice ||
                      slot.id == kBackdropChoice || slot.id == kControlWordChoice;
-        MoveWindow(controls_[slot.id], x, kMargin, slot.width, combo ? 200 : 23, TRUE);
-        x += slot.width + (slot.id >= 900 ? 4 : 10);
+        int slot_width = slot.width;
+        if (slot.id >= 900) {  // a caption: as wide as its text
+            std::wstring text = WindowText(controls_[slot.id]);
+            SIZE extent;
+            GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+            slot_width = extent.cx + 2;
+        }
+        MoveWindow(controls_[slot.id], x, kMargin, slot_width, combo ? 200 : 23, TRUE);
+        x += slot_width + (slot.id >= 900 ? 5 : 14);
     }
+    SelectObject(dc, old_font);
+    ReleaseDC(window_, dc);
 
     int top = kMargin + 23 + 6;
     HWND message = controls_[kMessageText];
@@ -316,8 +327,14 @@ double WorkbenchWindow::ValueOf(uint32_t token) const {
 
 void WorkbenchWindow::Reload() {
     watch_.Accept();
-    session_.Load();
+    if (session_.Load()) ForgetReport();
     AfterLoad();
+}
+
+void WorkbenchWindow::ForgetReport() {
+    // What the last build did is no longer the frame on screen once another build runs.
+    lists_->Clear();
+    has_report_ = false;
 }
 
 void WorkbenchWindow::AfterLoad() {
@@ -606,6 +623,7 @@ void WorkbenchWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
         case kGaugeChoice:
             if (code == CBN_SELCHANGE && selected(kGaugeChoice) >= 0) {
                 session_.ChooseGauge(size_t(selected(kGaugeChoice)));
+                ForgetReport();
                 AfterLoad();
             }
             break;
@@ -694,7 +712,7 @@ void WorkbenchWindow::OnScroll(HWND control) {
 void WorkbenchWindow::OnTimer(UINT_PTR timer) {
     if (timer == kWatchTimer) {
         if (watch_.Changed()) {
-            session_.Load();
+            if (session_.Load()) ForgetReport();
             AfterLoad();
         }
     } else if (timer == kPlayTimer) {

@@ -61,6 +61,7 @@ private:
     // The module: (re)loaded from its file, then everything that depends on it brought up to date.
     void Reload();
     void AfterLoad();
+    void ForgetReport();
     void FillGaugeChoice();
     void RebuildRowsIfNeeded();
     void ShowMessage();
