@@ -3,6 +3,10 @@
 # Xvfb picks itself, so that colleagues' displays are never taken), points DISPLAY at it, runs the
 # command, and stops Xvfb again. The command's exit status is this script's.
 #
+# Wine draws every window of a prefix on the desktop of one process of its own, which binds to
+# the display of whatever started it; so the project prefix's Wine is let finish first, and the
+# Windows programs the command starts all find their desktop on this display.
+#
 #   scripts/with-xvfb.sh [--screen WIDTHxHEIGHT] COMMAND [ARGUMENT]...
 set -euo pipefail
 screen=1600x1200
@@ -27,6 +31,7 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$display_pipe"' EXIT
 read -r number <"$display_pipe"
 export DISPLAY=":$number"
+(source "$(dirname "$0")/wine-env.sh" && wineserver -w)
 set +e
 "$@"
 status=$?

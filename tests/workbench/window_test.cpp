@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ Picture Drawn(const std::string& path, const std::map<uint32_t, double>& values,
 class WorkbenchWindowTest : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+            << "the window tests need an X display: run them through scripts/test.sh, or as "
+               "scripts/with-xvfb.sh ctest --preset windows -L window";
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         folder = std::string(temp) + "workbench-window-test-" + std::to_string(GetCurrentProcessId()) + "\\";
