@@ -36,6 +36,49 @@ GaugeView::GaugeView(HWND parent, int id) {
     SetWindowLongPtrW(window_, GWLP_WNDPROC, LONG_PTR(&GaugeView::Procedure));
 }
 
+GaugeView::~GaugeView() {
+    if (enlarged_dc_) {
+        SelectObject(enlarged_dc_, enlarged_old_);
+        DeleteDC(enlarged_dc_);
+    }
+    if (enlarged_) DeleteObject(enlarged_);
+}
+
+void GaugeView::Enlarge() {
+    SIZE size = {width_ * zoom_, height_ * zoom_};
+    if (size.cx != enlarged_size_.cx || size.cy != enlarged_size_.cy) {
+        if (enlarged_dc_) {
+            SelectObject(enlarged_dc_, enlarged_old_);
+            DeleteObject(enlarged_);
+        } else {
+            enlarged_dc_ = CreateCompatibleDC(nullptr);
+        }
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = size.cx;
+        info.bmiHeader.biHeight = -size.cy;  // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        enlarged_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        enlarged_bits_ = static_cast<uint32_t*>(bits);
+        enlarged_old_ = SelectObject(enlarged_dc_, enlarged_);
+        enlarged_size_ = size;
+    }
+    if (!enlarged_bits_) return;
+    GdiFlush();  // GDI is done with the bitmap before its bits are written
+    for (int y = 0; y < height_; ++y) {
+        const uint32_t* source = pixels_.data() + size_t(y) * width_;
+        uint32_t* row = enlarged_bits_ + size_t(y) * zoom_ * size.cx;
+        for (int x = 0; x < width_; ++x)
+            for (int k = 0; k < zoom_; ++k) *row++ = source[x];
+        const uint32_t* first = enlarged_bits_ + size_t(y) * zoom_ * size.cx;
+        for (int k = 1; k < zoom_; ++k)
+            std::copy(first, first + size.cx, enlarged_bits_ + (size_t(y) * zoom_ + k) * size.cx);
+    }
+}
+
 LRESULT CALLBACK GaugeView::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* view = reinterpret_cast<GaugeView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     return view ? view->Handle(message, wparam, lparam)
@@ -48,12 +91,14 @@ void GaugeView::SetPicture(const Picture& picture) {
     height_ = picture.height;
     pixels_ = picture.pixels;
     placeholder_.clear();
+    Enlarge();
     if (resized) UpdateScrollBars();
     InvalidateRect(window_, nullptr, FALSE);
 }
 
 void GaugeView::SetZoom(int zoom) {
     zoom_ = std::clamp(zoom, 1, 4);
+    if (!pixels_.empty()) Enlarge();
     UpdateScrollBars();
     InvalidateRect(window_, nullptr, FALSE);
 }
@@ -146,18 +191,9 @@ void GaugeView::Paint(HDC dc, const RECT& client) {
     for (const RECT& band : bands)
         if (band.right > band.left && band.bottom > band.top) FillRect(dc, &band, surround);
 
-    if (!pixels_.empty()) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;  // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        // Whole pixels: each source pixel becomes a zoom x zoom square, never a blend.
-        SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, origin.x, origin.y, shown_width, shown_height, 0, 0, width_, height_,
-                      pixels_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    if (!pixels_.empty() && enlarged_dc_) {
+        // Whole pixels, enlarged once per frame (Enlarge); the paint only copies what shows.
+        BitBlt(dc, origin.x, origin.y, shown_width, shown_height, enlarged_dc_, 0, 0, SRCCOPY);
         if (regions_shown_) PaintRegions(dc, origin);
     }
     if (!placeholder_.empty()) {

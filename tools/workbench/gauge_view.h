@@ -17,6 +17,9 @@ public:
 
     // Creates the view as child `id` of `parent`.
     GaugeView(HWND parent, int id);
+    ~GaugeView();
+    GaugeView(const GaugeView&) = delete;
+    GaugeView& operator=(const GaugeView&) = delete;
     HWND window() const { return window_; }
 
     // Called at the start of every paint, so that the owner can draw a pending frame first, and
@@ -46,11 +49,19 @@ private:
     void UpdateScrollBars();
     void Scroll(int bar, int request);
     void Hover(int x, int y);
+    // The picture at the zoom, each pixel repeated into a zoom x zoom square, in a bitmap the
+    // paint copies from as it is.
+    void Enlarge();
 
     HWND window_ = nullptr;
     int width_ = 0, height_ = 0;  // the picture's, at zoom 1
     std::vector<uint32_t> pixels_;  // top row first, 0xAARRGGBB as a DIB takes them
     int zoom_ = 1;
+    HDC enlarged_dc_ = nullptr;
+    HBITMAP enlarged_ = nullptr;
+    HGDIOBJ enlarged_old_ = nullptr;
+    uint32_t* enlarged_bits_ = nullptr;
+    SIZE enlarged_size_ = {0, 0};
     POINT scroll_ = {0, 0};
     std::vector<MouseRegion> regions_;
     bool regions_shown_ = false;

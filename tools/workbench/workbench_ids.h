@@ -57,8 +57,9 @@ enum WorkbenchQuery : UINT {
     kQueryLoads,
     // Microseconds the last frame took from the change that asked for it to after its paint, or
     // to the end of one part of it: wParam 0 the whole, 1 the gauge's frame on the drawing host
-    // (callbacks and drawing), 2 the callbacks again under 0x027F, 3 the backdrop, 4 the report
-    // lists, 5 the paint with GdiFlush.
+    // (callbacks and drawing), 2 the callbacks again under 0x027F, 3 the backdrop and the
+    // enlarging, 4 the report lists, 5 the paint with GdiFlush, 6 from the change to the start of
+    // its frame (the control's own handling, the rows, the wait for the paint).
     kQueryLatency,
     // The session's state: 0 waiting for a build, 1 running, 2 stopped after a fault.
     kQueryState,

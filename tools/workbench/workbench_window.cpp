@@ -30,7 +30,7 @@ constexpr int kHeadingHeight = 20;
 constexpr COLORREF kProblemText = RGB(176, 0, 0);
 constexpr COLORREF kProblemBack = RGB(255, 236, 232);
 
-enum Latency { kWhole, kGaugeFrame, kReference, kBackdrop, kLists, kPaint };
+enum Latency { kWhole, kGaugeFrame, kReference, kBackdrop, kLists, kPaint, kBeforeFrame };
 
 constexpr UINT kLayoutMessage = WM_APP + 40;  // the window's own: RequestLayout
 
@@ -391,7 +391,7 @@ void WorkbenchWindow::ShowMessage() {
 void WorkbenchWindow::RequestFrame() {
     if (!pending_) {
         pending_ = true;
-        change_time_ = WallSeconds();
+        change_time_ = input_time_ ? input_time_ : WallSeconds();
     }
     InvalidateRect(view_->window(), nullptr, FALSE);
 }
@@ -399,6 +399,7 @@ void WorkbenchWindow::RequestFrame() {
 void WorkbenchWindow::DrawPendingFrame() {
     if (!pending_) return;
     pending_ = false;
+    latency_[kBeforeFrame] = WallSeconds() - change_time_;
     GaugeSession::FrameSeconds seconds;
     bool drawn = session_.DrawFrame(values_, word_, report_, &seconds);
     latency_[kGaugeFrame] = seconds.gauge;
@@ -746,10 +747,14 @@ LRESULT WorkbenchWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         }
         case WM_COMMAND:
+            input_time_ = WallSeconds();
             OnCommand(wparam, lparam);
+            input_time_ = 0;
             return 0;
         case WM_HSCROLL:
+            input_time_ = WallSeconds();
             if (lparam) OnScroll(HWND(lparam));
+            input_time_ = 0;
             return 0;
         case WM_TIMER:
             OnTimer(wparam);

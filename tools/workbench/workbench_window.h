@@ -109,12 +109,13 @@ private:
 
     // Frames.
     bool pending_ = false;
+    double input_time_ = 0;    // when the control message being handled came in
     double change_time_ = 0;   // when the first change since the last frame came
     int frames_ = 0;
     FrameReport report_;
     bool has_report_ = false;
     // The last frame's times in seconds: from the change to after its paint, and its parts.
-    std::array<double, 6> latency_{};
+    std::array<double, 7> latency_{};
     std::string shown_message_;
     bool layout_pending_ = false;
 };
