@@ -190,6 +190,12 @@ int main(int argc, char** argv) {
                 "callbacks again under 0x027F | backdrop and enlarging | report lists | "
                 "paint and GdiFlush | round trip from another program |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    struct Finding {
+        std::string what;
+        double whole, p90;
+        std::vector<std::pair<const char*, double>> parts;
+    };
+    std::vector<Finding> findings;
     for (const Case& c : cases) {
         Timings t;
         std::string error;
@@ -208,6 +214,25 @@ int main(int argc, char** argv) {
                     cell(t.backdrop).c_str(), cell(t.lists).c_str(), cell(t.paint).c_str(),
                     cell(t.round_trip).c_str());
         std::fflush(stdout);
+        findings.push_back({std::string(c.gauge) + " at zoom " + std::to_string(c.zoom), Median(t.whole),
+                            Percentile(t.whole, 0.9),
+                            {{"the gauge frame on the drawing host", Median(t.gauge)},
+                             {"the backdrop and the enlarging", Median(t.backdrop)},
+                             {"the paint", Median(t.paint)},
+                             {"the control's handling and the wait for the paint", Median(t.before)},
+                             {"the report lists", Median(t.lists)}}});
+    }
+    // The goal: a frame within 16 ms, so that a scenario plays at 60 frames per second.
+    constexpr double kGoal = 16.0;
+    std::printf("\nGoal: under %.0f ms from the change to the screen, so that a scenario plays at 60 frames "
+                "per second.\n\n", kGoal);
+    for (const Finding& f : findings) {
+        auto largest = std::max_element(f.parts.begin(), f.parts.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::printf("- %s: %s, %.1f ms at the median and %.1f ms at the 90th percentile; the largest part is "
+                    "%s (%.1f ms).\n",
+                    f.what.c_str(), f.p90 < kGoal ? "meets it" : f.whole < kGoal ? "meets it at the median only" : "misses it",
+                    f.whole, f.p90, largest->first, largest->second);
     }
 
     std::printf("\nThe gauge frame split, on the drawing host in the benchmark's own process, %d frames "
