@@ -118,8 +118,17 @@ void GaugeView::SetPlaceholder(const std::wstring& text) {
     InvalidateRect(window_, nullptr, FALSE);
 }
 
+POINT GaugeView::Origin() const {
+    RECT client;
+    GetClientRect(window_, &client);
+    auto place = [](LONG room, int shown, LONG scrolled) {
+        return shown + 2 * kMargin <= room ? LONG((room - shown) / 2) : LONG(kMargin) - scrolled;
+    };
+    return {place(client.right, width_ * zoom_, scroll_.x), place(client.bottom, height_ * zoom_, scroll_.y)};
+}
+
 POINT GaugeView::PictureOrigin() const {
-    POINT origin = {kMargin - scroll_.x, kMargin - scroll_.y};
+    POINT origin = Origin();
     ClientToScreen(window_, &origin);
     return origin;
 }
@@ -167,7 +176,8 @@ void GaugeView::Scroll(int bar, int request) {
 void GaugeView::Hover(int x, int y) {
     int region = -1;
     if (regions_shown_) {
-        int gx = (x - kMargin + scroll_.x), gy = (y - kMargin + scroll_.y);
+        POINT origin = Origin();
+        int gx = x - origin.x, gy = y - origin.y;
         if (gx >= 0 && gy >= 0)
             region = RegionAt(regions_, gx / zoom_, gy / zoom_, width_, height_);
     }
@@ -178,7 +188,7 @@ void GaugeView::Hover(int x, int y) {
 }
 
 void GaugeView::Paint(HDC dc, const RECT& client) {
-    POINT origin = {kMargin - scroll_.x, kMargin - scroll_.y};
+    POINT origin = Origin();
     int shown_width = width_ * zoom_, shown_height = height_ * zoom_;
     // The margins around the picture, painted apart from it so that nothing flickers.
     HBRUSH surround = GetSysColorBrush(COLOR_APPWORKSPACE);

@@ -40,6 +40,8 @@ public:
 
     // Where the picture's top-left pixel is on the screen.
     POINT PictureOrigin() const;
+    // And in the view: centred where it fits, kMargin from the edge where it must be scrolled.
+    POINT Origin() const;
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

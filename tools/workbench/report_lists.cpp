@@ -32,7 +32,7 @@ ReportLists::ReportLists(HWND parent, HFONT font) {
     callbacks_ = MakeList(parent, font, kCallbackList,
                           {{L"element", 190}, {L"callback", 58}, {L"result (%.17g)", 150},
                            {L"64 bits", 140}, {L"under 0x027F", 150}, {L"text [char_count]", 110},
-                           {L"x87 word left", 124}});
+                           {L"word it left ", 110}});
     services_ = MakeList(parent, font, kServiceList, {{L"service", 150}, {L"calls", 50}});
 }
 

@@ -35,7 +35,7 @@ HWND VariableRows::Control(const wchar_t* type, DWORD style, int id, const std::
 
 void VariableRows::Clear() {
     for (Row& row : rows_)
-        for (HWND control : {row.label, row.slider, row.box, row.mark, row.meaning})
+        for (HWND control : {row.label, row.slider, row.box, row.mark, row.meaning, row.range})
             if (control) DestroyWindow(control);
     rows_.clear();
     tokens_.clear();
@@ -59,13 +59,15 @@ void VariableRows::Rebuild(const std::vector<uint32_t>& tokens, const std::set<u
         row.box = Control(L"EDIT", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, id + kRowBox);
         row.mark = Control(L"STATIC", SS_CENTER, id + kRowMark);
         row.meaning = Control(L"STATIC", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, id + kRowMeaning);
+        row.range = Control(L"STATIC", SS_LEFT | SS_NOPREFIX, id + kRowRange,
+                            row.token == kUnitsToken ? L"feet or metres" : L"");
         rows_.push_back(row);
     }
     updating_ = false;
 }
 
 int VariableRows::Layout(int x, int y, int width) {
-    constexpr int kLabel = 130, kBox = 130, kMark = 18, kGap = 6;
+    constexpr int kLabel = 140, kBox = 120, kMark = 18, kGap = 6;
     int slider = width - kLabel - kBox - kMark - 3 * kGap;
     for (size_t r = 0; r < rows_.size(); ++r) {
         const Row& row = rows_[r];
@@ -76,6 +78,7 @@ int VariableRows::Layout(int x, int y, int width) {
         MoveWindow(row.box, x + kLabel + kGap + slider + kGap, top, kBox, 22, TRUE);
         MoveWindow(row.mark, x + width - kMark, top + 3, kMark, 18, TRUE);
         MoveWindow(row.meaning, x + kLabel + kGap, top + 25, width - kLabel - kGap, 18, TRUE);
+        MoveWindow(row.range, x + 8, top + 25, kLabel - 8, 18, TRUE);
     }
     return int(rows_.size()) * kRowHeight;
 }
@@ -120,6 +123,7 @@ void VariableRows::ShowValue(Row& row, double value, bool rewrite_box) {
             SendMessageW(row.slider, TBM_SETRANGEMAX, FALSE, row.scale.positions);
             SendMessageW(row.slider, TBM_SETLINESIZE, 0, 1);
             SendMessageW(row.slider, TBM_SETPAGESIZE, 0, std::max(1, row.scale.positions / 20));
+            SetText(row.range, WideFromUtf8(row.scale.low_label + " \u2026 " + row.scale.high_label));
         }
         SendMessageW(row.slider, TBM_SETPOS, TRUE, row.scale.PositionOf(value));
     }
@@ -200,6 +204,12 @@ bool VariableRows::OnScroll(HWND trackbar) {
         Changed(row, value);
         return true;
     }
+    return false;
+}
+
+bool VariableRows::IsQuiet(HWND control) const {
+    for (const Row& row : rows_)
+        if (control == row.range) return true;
     return false;
 }
 

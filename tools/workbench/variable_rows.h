@@ -39,12 +39,15 @@ public:
     bool OnScroll(HWND trackbar);
     // Whether `control` is a row's text that must show in the colour of a refusal.
     bool IsRefusal(HWND control) const;
+    // Whether `control` is a row's text of less weight (the slider's ends), shown in grey.
+    bool IsQuiet(HWND control) const;
 
 private:
     struct Row {
         uint32_t token = 0;
         bool read = true;
-        HWND label = nullptr, slider = nullptr, box = nullptr, mark = nullptr, meaning = nullptr;
+        HWND label = nullptr, slider = nullptr, box = nullptr, mark = nullptr, meaning = nullptr,
+             range = nullptr;
         SliderScale scale;
         bool metres = false;     // the unit the altitude slider was made for
         uint64_t shown = 0;      // the bits of the value the row shows

@@ -43,6 +43,7 @@ enum RowPart : int {
     kRowBox,      // the exact value, in the --set syntax
     kRowMark,     // beside the box: a cross when what it holds does not parse
     kRowMeaning,  // below: what the value means, or why the box's text is refused
+    kRowRange,    // below the label: the slider's ends
 };
 
 // Messages for a driving program. Each answers in its result.

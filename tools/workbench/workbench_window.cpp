@@ -198,6 +198,7 @@ void WorkbenchWindow::MakeControls() {
     SendMessageW(controls_[kReportHeading], WM_SETFONT, WPARAM(bold_), TRUE);
     Control(L"BUTTON", L"Copy report", BS_PUSHBUTTON | WS_TABSTOP, kCopyReportButton);
     lists_ = std::make_unique<ReportLists>(window_, font_);
+    EnableScenarioControls();
 
     HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0,
                                   0, 0, 0, window_, HMENU(INT_PTR(kStatusBar)),
@@ -391,6 +392,9 @@ void WorkbenchWindow::ShowMessage() {
 void WorkbenchWindow::RequestFrame() {
     if (!pending_) {
         pending_ = true;
+        // A frame is timed from the input that asked for it; one the window asked for itself (at
+        // the start, after a reload) has no change to be timed from.
+        timed_ = input_time_ != 0 || player_.playing();
         change_time_ = input_time_ ? input_time_ : WallSeconds();
     }
     InvalidateRect(view_->window(), nullptr, FALSE);
@@ -426,6 +430,7 @@ void WorkbenchWindow::AfterPaint() {
     double now = WallSeconds();
     latency_[kPaint] = now - latency_[kPaint];
     latency_[kWhole] = now - change_time_;
+    timed_frames_ += timed_;
     change_time_ = 0;
     ShowStatus();
 }
@@ -471,7 +476,7 @@ void WorkbenchWindow::ShowHover(int region) {
 
 void WorkbenchWindow::ShowStatus() {
     HWND status = controls_[kStatusBar];
-    std::wstring file = Wide(path_);
+    std::wstring file = Wide(options_.module);  // as the user named it; messages give the full path
     const wchar_t* state = L"waiting for a build that can be drawn";
     if (session_.state() == GaugeSession::State::kRunning) state = L"running";
     if (session_.state() == GaugeSession::State::kStopped) state = L"stopped after a fault";
@@ -480,8 +485,11 @@ void WorkbenchWindow::ShowStatus() {
     SendMessageW(status, SB_SETTEXTW, 0, LPARAM(first.c_str()));
     SendMessageW(status, SB_SETTEXTW, 1, LPARAM(state));
     wchar_t timing[96];
-    swprintf(timing, 96, L"frame %d: %.1f ms from the change to the screen", frames_,
-             latency_[kWhole] * 1000);
+    if (timed_frames_ && timed_)
+        swprintf(timing, 96, L"frame %d: %.1f ms from the change to the screen", frames_,
+                 latency_[kWhole] * 1000);
+    else
+        swprintf(timing, 96, L"frame %d", frames_);
     SendMessageW(status, SB_SETTEXTW, 2, LPARAM(timing));
 }
 
@@ -504,8 +512,14 @@ void WorkbenchWindow::OpenScenario(const std::string& path) {
     SendMessageW(scrub, TBM_SETRANGEMIN, FALSE, 0);
     SendMessageW(scrub, TBM_SETRANGEMAX, TRUE, milliseconds);
     SendMessageW(scrub, TBM_SETPAGESIZE, 0, std::max(1, milliseconds / 20));
+    EnableScenarioControls();
     RebuildRowsIfNeeded();
     ApplyScenario();
+}
+
+void WorkbenchWindow::EnableScenarioControls() {
+    for (int id : {kScenarioPlayButton, kScenarioScrub, kScenarioExportButton, kScenarioFpsBox})
+        EnableWindow(controls_[id], player_.open());
 }
 
 void WorkbenchWindow::ApplyScenario() {
@@ -765,6 +779,11 @@ LRESULT WorkbenchWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             bool problem = control == controls_[kMessageText];
             bool refusal = rows_ && rows_->IsRefusal(control);
             if (control == controls_[kScenarioName] && GetPropW(control, L"refused")) refusal = true;
+            if (rows_ && rows_->IsQuiet(control)) {
+                SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+                SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+                return LRESULT(GetSysColorBrush(COLOR_BTNFACE));
+            }
             if (!problem && !refusal) break;
             SetTextColor(dc, kProblemText);
             if (problem) {

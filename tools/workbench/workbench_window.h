@@ -78,6 +78,7 @@ private:
 
     void OpenScenario(const std::string& path);
     void ApplyScenario();
+    void EnableScenarioControls();
     void ShowScenario();
     void ExportScenario();
     void CopyReport();
@@ -111,6 +112,8 @@ private:
     bool pending_ = false;
     double input_time_ = 0;    // when the control message being handled came in
     double change_time_ = 0;   // when the first change since the last frame came
+    bool timed_ = false;       // the pending frame comes from a change that can be timed
+    int timed_frames_ = 0;
     int frames_ = 0;
     FrameReport report_;
     bool has_report_ = false;
