@@ -29,7 +29,7 @@ struct PixelArea {
 
 // The smallest rectangle holding every pixel in which `now` differs from `before`; a single
 // pixel when nothing changed, since every frame must carry some image data.
-PixelArea ChangedRegion(const Picture& before, const Picture& now) {
+PixelArea ChangedArea(const Picture& before, const Picture& now) {
     int left = now.width, right = -1, top = now.height, bottom = -1;
     for (int y = 0; y < now.height; ++y) {
         const uint32_t* a = &before.pixels[size_t(y) * now.width];
@@ -53,17 +53,17 @@ uint8_t Paeth(int a, int b, int c) {
     return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// The region's rows as PNG scanlines: each row as RGBA, filtered with whichever of the five
+// The area's rows as PNG scanlines: each row as RGBA, filtered with whichever of the five
 // filters gives the smallest sum of magnitudes (the usual rule of thumb for what deflates best).
-std::vector<uint8_t> FilteredRows(const Picture& picture, const PixelArea& region) {
-    size_t stride = size_t(region.width) * kBytesPerPixel;
+std::vector<uint8_t> FilteredRows(const Picture& picture, const PixelArea& area) {
+    size_t stride = size_t(area.width) * kBytesPerPixel;
     std::vector<uint8_t> previous(stride, 0), row(stride), out;
-    out.reserve((stride + 1) * region.height);
+    out.reserve((stride + 1) * area.height);
     std::vector<uint8_t> candidate[5];
     for (auto& c : candidate) c.resize(stride);
-    for (int y = 0; y < region.height; ++y) {
-        const uint32_t* pixels = &picture.pixels[size_t(region.y + y) * picture.width + region.x];
-        for (int x = 0; x < region.width; ++x) {
+    for (int y = 0; y < area.height; ++y) {
+        const uint32_t* pixels = &picture.pixels[size_t(area.y + y) * picture.width + area.x];
+        for (int x = 0; x < area.width; ++x) {
             uint32_t argb = pixels[x];
             row[4 * x + 0] = uint8_t(argb >> 16);
             row[4 * x + 1] = uint8_t(argb >> 8);
@@ -155,16 +155,16 @@ struct AnimatedPngFile::State {
     }
 };
 
+AnimatedPngFile::AnimatedPngFile() = default;
+
 AnimatedPngFile::~AnimatedPngFile() {
     if (state_) state_->Discard();
-    delete state_;
 }
 
 bool AnimatedPngFile::Begin(const std::string& path, int width, int height, uint32_t frame_count,
                             std::string& error) {
     if (state_) state_->Discard();
-    delete state_;
-    state_ = new State;
+    state_ = std::make_unique<State>();
     State& s = *state_;
     if (width < 1 || height < 1 || frame_count < 1) {
         error = "cannot write " + path + ": an animation needs at least one frame of one pixel";
@@ -186,7 +186,7 @@ bool AnimatedPngFile::Begin(const std::string& path, int width, int height, uint
     std::vector<uint8_t> header, control;
     PutWord(header, uint32_t(width));
     PutWord(header, uint32_t(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter set, no interlace
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
     PutWord(control, frame_count);
     PutWord(control, 0);  // plays: 0 is forever
     if (!s.Write(kSignature, sizeof kSignature, error) || !s.Chunk("IHDR", header, error) ||
@@ -217,7 +217,7 @@ bool AnimatedPngFile::Add(const AnimationFrame& frame, std::string& error) {
         return false;
     }
     bool first = s.frames_added == 0;
-    PixelArea area = first ? PixelArea{0, 0, s.width, s.height} : ChangedRegion(s.previous, frame.picture);
+    PixelArea area = first ? PixelArea{0, 0, s.width, s.height} : ChangedArea(s.previous, frame.picture);
 
     std::vector<uint8_t> control, packed;
     PutWord(control, s.sequence++);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ bool SaveAnimatedPngAtomically(const std::vector<AnimationFrame>& frames, const 
 // The same writer a frame at a time, so that a long animation never holds more than two pictures.
 class AnimatedPngFile {
 public:
-    AnimatedPngFile() = default;
+    AnimatedPngFile();
     ~AnimatedPngFile();  // a file not committed is removed
     AnimatedPngFile(const AnimatedPngFile&) = delete;
     AnimatedPngFile& operator=(const AnimatedPngFile&) = delete;
@@ -47,7 +48,7 @@ public:
 
 private:
     struct State;
-    State* state_ = nullptr;
+    std::unique_ptr<State> state_;
 };
 
 // The frame delays of a scenario drawn at `fps`: frame k shows until frame k + 1's time, and the

@@ -65,12 +65,15 @@ LONG TakeToGuard(Guard& guard, EXCEPTION_POINTERS* info) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-// First chance: an exception raised by an instruction of the guarded module is the module's.
+// First chance: an exception raised by an instruction of the guarded module is the module's, unless
+// an SEH frame was set up since the guard began (a module may catch its own faults, as code built
+// with __try does): then that frame gets its say, and the last chance below takes what it declines.
 LONG CALLBACK CatchInGuardedModule(EXCEPTION_POINTERS* info) {
     Guard* guard = Innermost();
     if (!guard) return EXCEPTION_CONTINUE_SEARCH;
     auto address = reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress);
     if (address < guard->image_start || address >= guard->image_end) return EXCEPTION_CONTINUE_SEARCH;
+    if (ExceptionList() != guard->exception_list) return EXCEPTION_CONTINUE_SEARCH;
     return TakeToGuard(*guard, info);
 }
 

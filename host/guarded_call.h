@@ -7,8 +7,9 @@
 // How: a vectored exception handler, and a per-thread stack of active guards. An exception raised
 // at an address inside the guarded module's image, while a guard is active on that thread, is
 // recorded and the thread resumes at the innermost guard, which returns false. An exception raised
-// elsewhere (in the host's own services, called back by the module) is left to every handler that
-// could want it first and is caught only as a last resort, still only while a guard is active.
+// elsewhere (in the host's own services, called back by the module), or one for which the call
+// set up an SEH frame of its own (a module built with __try), is left to every handler that could
+// want it first and is caught only as a last resort, still only while a guard is active.
 // Faults in the host's own code outside a guarded call are not touched: they crash as they always
 // would. After a fault the x87 is reset and given back the control word it had when the guard began.
 #pragma once

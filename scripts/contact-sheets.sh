@@ -2,7 +2,7 @@
 # Draws the two contact sheets the README shows, each gauge at several states:
 #   docs/altimeter-sheet.png     the altimeter at 0, 2500, 10000 and -100 m, and 10000 ft
 #   docs/temperature-sheet.png   the temperature gauge at 0, 300, 600, 900 and 1200 degrees C
-# Needs the Windows build (scripts/build.sh runs this script after building).
+# Needs the Windows build, which runs this script when a module, the previewer or this script changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preview=scripts/gauge-preview

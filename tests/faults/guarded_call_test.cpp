@@ -199,6 +199,38 @@ TEST(GuardedCall, ReturnsNormallyAndNestsWithTheInnermostGuardTakingTheFault) {
     EXPECT_EQ(outer_fault.where, "") << "the outer fault was filled in";
 }
 
+// An SEH frame set up inside the guarded call, as a module built with __try has: it sees the fault
+// before the guard does. This one declines it, and the guard takes it as a last resort.
+struct SehFrame {
+    SehFrame* next;
+    void* handler;
+};
+int seh_handler_calls = 0;
+extern "C" EXCEPTION_DISPOSITION __cdecl DeclineEveryException(EXCEPTION_RECORD*, void*, CONTEXT*, void*) {
+    ++seh_handler_calls;
+    return ExceptionContinueSearch;
+}
+
+TEST(GuardedCall, LetsAHandlerSetUpInsideTheCallSeeTheFaultFirst) {
+    GaugeModule module(FixturePath("null_read.gau"));
+    ASSERT_TRUE(module.loaded()) << module.error();
+    auto& needle = *reinterpret_cast<NeedleElement*>(WalkElements(*module.header())[2]);
+    seh_handler_calls = 0;
+    Fault fault;
+    bool returned = GuardedCall(module, "needle", [&] {
+        SehFrame frame;
+        asm volatile("movl %%fs:0, %0" : "=r"(frame.next));
+        frame.handler = reinterpret_cast<void*>(&DeclineEveryException);
+        asm volatile("movl %0, %%fs:0" : : "r"(&frame) : "memory");
+        needle.value_fn(&needle.source);
+        asm volatile("movl %0, %%fs:0" : : "r"(frame.next) : "memory");
+    }, fault);
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(seh_handler_calls, 1) << "the handler set up inside the call was passed over";
+    EXPECT_EQ(fault.code, uint32_t(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_GE(OffsetInto(fault.address, "null_read.gau"), 0) << fault.address;
+}
+
 // The host's own code, called back by a module, faults with the guard active: caught as a last
 // resort, and the address says it was not the module's code.
 __attribute__((noinline)) void WriteThrough(volatile int* pointer) { *pointer = 1; }

@@ -123,6 +123,7 @@ protected:
         WriteFile(folder + "climb.txt", "# up\n0 335=2 74=0\n1 74=1000\n");
         WriteFile(folder + "backwards.txt", "0 74=0\n\n2 74=1\n1 74=2\n");
         WriteFile(folder + "unknown.txt", "0 74=0\n1 999=1\n");
+        WriteFile(folder + "endless.txt", "0 74=0\n1e7 74=1\n");
     }
     void TearDown() override {
         for (const std::string& name : OtherFiles(folder, {})) DeleteFileA((folder + name).c_str());
@@ -130,7 +131,7 @@ protected:
     }
     // The files SetUp writes and a run may write; anything else in the folder is left behind.
     const std::vector<std::string> known = {"out.png", "notes.txt", "climb.txt", "backwards.txt",
-                                            "unknown.txt"};
+                                            "unknown.txt", "endless.txt"};
     std::string folder, output;
 };
 
@@ -277,6 +278,7 @@ const RefusalCase kRefusals[] = {
     {"an animation in a missing folder", {"tarvik.gau", "--scenario", "@climb.txt", "-o", "@missing\\out.png"}, 1, "cannot write"},
     {"a missing scenario", {"tarvik.gau", "--scenario", "@nowhere.txt", "-o", "@out.png"}, 2, "cannot read the scenario"},
     {"a scenario whose times go back", {"tarvik.gau", "--scenario", "@backwards.txt", "-o", "@out.png"}, 2, "backwards.txt:4: times must ascend (1 after 2)"},
+    {"a scenario far too long", {"tarvik.gau", "--scenario", "@endless.txt", "--fps", "1", "-o", "@out.png"}, 2, "endless.txt at --fps 1 would be 10000001 frames, more than 100000"},
     {"a scenario with an unknown token", {"tarvik.gau", "--scenario", "@unknown.txt", "-o", "@out.png"}, 2, "unknown host variable token 999 in "},
 };
 

@@ -26,6 +26,7 @@ constexpr int kExitCannotDraw = 1;
 constexpr int kExitUsage = 2;
 constexpr uint32_t kSheetPanel = 0x505860;
 constexpr int kMostColumnsByDefault = 5;
+constexpr long kMostAnimationFrames = 100000;
 
 int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "gauge-preview: %s\n", message.c_str());
@@ -130,6 +131,17 @@ int main(int argc, char** argv) {
     Scenario scenario;
     if (!request.scenario.empty() && !LoadScenario(request.scenario, scenario, error))
         return Fail(kExitUsage, error);
+    // More frames than anyone means to watch is a slip (1e6 s written for 1e3 s); the frame times
+    // of some such scenarios would not even fit in memory.
+    if (!request.scenario.empty() &&
+        (scenario.end() - scenario.start()) * request.fps >= kMostAnimationFrames) {
+        char frames[32];
+        std::snprintf(frames, sizeof frames, "%.0f", (scenario.end() - scenario.start()) * request.fps + 1);
+        return Fail(kExitUsage, request.scenario + " at --fps " + std::to_string(request.fps) +
+                                    " would be " + frames + " frames, more than " +
+                                    std::to_string(kMostAnimationFrames) +
+                                    ": lower --fps or shorten the scenario");
+    }
 
     // Messages name the module as the user wrote it, not in the form Windows made of it.
     std::string path = ResolveModulePath(request.module);
