@@ -33,7 +33,7 @@ std::string Fixture(const std::string& folder, const std::string& file) {
 }
 
 // Runs a program to its end and returns its exit status.
-DWORD Run(std::string command) {
+DWORD RunProgram(std::string command) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -52,7 +52,7 @@ DWORD Run(std::string command) {
 Picture Preview(const std::string& folder, const std::string& args) {
     std::string output = folder + "preview.png";
     DeleteFileA(output.c_str());
-    DWORD status = Run("\"" + BinFolder() + "gauge-preview.exe\" " + args + " -o \"" + output + "\"");
+    DWORD status = RunProgram("\"" + BinFolder() + "gauge-preview.exe\" " + args + " -o \"" + output + "\"");
     Picture picture;
     std::string error;
     EXPECT_EQ(status, 0u) << "gauge-preview " << args;
@@ -70,27 +70,37 @@ Picture Drawn(const std::string& path, const std::map<uint32_t, double>& values,
     return OnPanel(life.Show(values), kPanel);
 }
 
+// Removes the files of a folder this test made, and the folder. Only a folder of the test's own: a
+// path that is empty or not under the temporary folder is left alone, so that a fixture whose
+// set-up stopped early can never empty the folder the test was started in.
+void RemoveScratchFolder(const std::string& folder) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    if (folder.empty() || folder.rfind(temp, 0) != 0 || folder.size() <= std::string(temp).size()) return;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do DeleteFileA((folder + found.cFileName).c_str());
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
 class WorkbenchWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
-            << "the window tests need an X display: run them through scripts/test.sh, or as "
-               "scripts/with-xvfb.sh ctest --preset windows -L window";
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         folder = std::string(temp) + "workbench-window-test-" + std::to_string(GetCurrentProcessId()) + "\\";
         CreateDirectoryA(folder.c_str(), nullptr);
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+            << "the window tests need an X display: run them through scripts/test.sh, or as "
+               "scripts/with-xvfb.sh ctest --preset windows -L window";
     }
     void TearDown() override {
         workbench.reset();
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do DeleteFileA((folder + found.cFileName).c_str());
-            while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryA(folder.c_str());
+        RemoveScratchFolder(folder);
     }
 
     void Start(const std::vector<std::string>& args) {
@@ -368,6 +378,79 @@ TEST_F(WorkbenchWindowTest, ABadScenarioIsRefusedWithItsLineAndAGoodOneDrivesThe
     EXPECT_TRUE(WaitUntil([&] { return workbench->text(kScenarioPlayButton) == "Play"; }, 10000))
         << "the scenario played to its end";
     EXPECT_EQ(workbench->text(workbench->row(74, kRowBox)), "1000");
+}
+
+// The Save dialog the workbench opened, once it is there.
+struct FindDialog {
+    DWORD process;
+    HWND dialog;
+};
+
+BOOL CALLBACK IsDialogOf(HWND window, LPARAM param) {
+    auto* find = reinterpret_cast<FindDialog*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (process == find->process && std::string(name) == "#32770" && IsWindowVisible(window)) {
+        find->dialog = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND SaveDialogOf(HWND owner) {
+    FindDialog find = {0, nullptr};
+    GetWindowThreadProcessId(owner, &find.process);
+    WaitUntil([&] {
+        EnumWindows(IsDialogOf, LPARAM(&find));
+        return find.dialog != nullptr;
+    });
+    return find.dialog;
+}
+
+TEST_F(WorkbenchWindowTest, ExportsTheScenarioAsTheFileGaugePreviewWrites) {
+    std::string climb = folder + "climb.txt", exported = folder + "exported.png";
+    HANDLE file = CreateFileA(climb.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const char text[] = "0 74=0\n1.5 74=1000 342=16000\n";
+    DWORD wrote = 0;
+    WriteFile(file, text, DWORD(sizeof text - 1), &wrote, nullptr);
+    CloseHandle(file);
+    Start({"tarvik.gau", "--set", "335=2", "--panel", kPanelText, "--scenario", climb});
+    workbench->Type(workbench->control(kScenarioFpsBox), "8");
+
+    // The button opens a Save dialog, whose own loop runs until it is answered: clicked by a post.
+    PostMessageW(workbench->control(kScenarioExportButton), BM_CLICK, 0, 0);
+    HWND dialog = SaveDialogOf(workbench->window());
+    ASSERT_NE(dialog, nullptr) << "no Save dialog appeared";
+    HWND name = GetDlgItem(dialog, 1148);  // the dialog's file name box (cmb13)
+    ASSERT_NE(name, nullptr);
+    SendMessageA(name, WM_SETTEXT, 0, LPARAM(exported.c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return workbench->text(kScenarioName) == "wrote exported.png"; }, 20000))
+        << workbench->text(kScenarioName);
+
+    std::string expected = folder + "preview.png";
+    ASSERT_EQ(RunProgram("\"" + BinFolder() + "gauge-preview.exe\" tarvik.gau --set 335=2 --panel " + kPanelText +
+                  " --scenario \"" + climb + "\" --fps 8 -o \"" + expected + "\""),
+              0u);
+    auto bytes = [](const std::string& path) {
+        std::string content;
+        HANDLE in = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        char buffer[65536];
+        DWORD got = 0;
+        while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got) content.append(buffer, got);
+        CloseHandle(in);
+        return content;
+    };
+    std::string mine = bytes(exported), theirs = bytes(expected);
+    EXPECT_GT(mine.size(), 1000u);
+    EXPECT_TRUE(mine == theirs) << "the workbench's animation (" << mine.size()
+                                << " bytes) is not the file gauge-preview writes (" << theirs.size() << " bytes)";
+    // And the window draws on after the export, which needed the drawing host to itself; the
+    // scenario is still at its start, where 342 is not yet set.
+    workbench->Type(workbench->row(74, kRowBox), "777");
+    ExpectOnScreen(Drawn(Modules() + "tarvik.gau", {{335, 2}, {74, 777}}), "after-export");
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ protected:
         module = folder + "gauge.gau";
     }
     void TearDown() override {
+        // Only the test's own folder under the temporary one: never the folder it was started in.
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        if (folder.empty() || folder.rfind(temp, 0) != 0) return;
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
         if (search != INVALID_HANDLE_VALUE) {
