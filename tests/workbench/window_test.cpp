@@ -139,6 +139,47 @@ protected:
     std::unique_ptr<Workbench> workbench;
 };
 
+// The file dialog (Open or Save) the workbench opened, once it is there.
+struct FindDialog {
+    DWORD process;
+    HWND dialog;
+};
+
+BOOL CALLBACK IsDialogOf(HWND window, LPARAM param) {
+    auto* find = reinterpret_cast<FindDialog*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (process == find->process && std::string(name) == "#32770" && IsWindowVisible(window)) {
+        find->dialog = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FileDialogOf(HWND owner) {
+    FindDialog find = {0, nullptr};
+    GetWindowThreadProcessId(owner, &find.process);
+    WaitUntil([&] {
+        EnumWindows(IsDialogOf, LPARAM(&find));
+        return find.dialog != nullptr;
+    });
+    return find.dialog;
+}
+
+// Answers the file dialog a click on `button` opens with `path`. The dialog runs a loop of its
+// own until it is answered, so the click is posted, not sent.
+bool AnswerFileDialog(const Workbench& workbench, int button, const std::string& path) {
+    PostMessageW(workbench.control(button), BM_CLICK, 0, 0);
+    HWND dialog = FileDialogOf(workbench.window());
+    HWND name = dialog ? GetDlgItem(dialog, 1148) : nullptr;  // the dialog's file name box (cmb13)
+    if (!name) return false;
+    SendMessageA(name, WM_SETTEXT, 0, LPARAM(path.c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return WaitUntil([&] { return !IsWindow(dialog); });
+}
+
 TEST_F(WorkbenchWindowTest, ItsOwnControlsChangeThePictureExactlyAsGaugePreviewDrawsIt) {
     Start({"tarvik.gau", "--set", "335=2", "--set", "74=2500", "--panel", kPanelText});
     EXPECT_EQ(workbench->row_tokens(), (std::vector<uint32_t>{74, 335, 342}))
@@ -235,80 +276,55 @@ TEST_F(WorkbenchWindowTest, AModuleReplacedOnDiskIsPickedUpAndABrokenOneReported
 }
 
 TEST_F(WorkbenchWindowTest, AGaugeThatFaultsIsNamedAndTheWindowStaysUsable) {
+    // One window, the module file written over with each fixture in turn: first the one that
+    // faults while it starts, with no good build before it, then the two that fault in a frame.
     struct Case {
         const char* file;
         const char* place;
         const char* exception;
+        int state;  // 0 waiting for a build that can be drawn, 2 stopped after a fault
     };
     const Case cases[] = {
-        {"null_read.gau", "gauge \"Null read\": element 3 (needle, bitmap 8192): value callback",
-         "access violation (0xC0000005) reading 0x00000000 at null_read.gau+0x"},
-        {"divide_by_zero.gau", "gauge \"Divide by zero\": element 2 (string at (84, 88)): text callback",
-         "integer division by zero (0xC0000094) at divide_by_zero.gau+0x"},
         {"illegal_install.gau", "gauge \"Illegal install\": header routine GaugeInstall",
-         "illegal instruction (0xC000001D) at illegal_install.gau+0x"},
+         "illegal instruction (0xC000001D) at gauge.gau+0x", 0},
+        {"null_read.gau", "gauge \"Null read\": element 3 (needle, bitmap 8192): value callback",
+         "access violation (0xC0000005) reading 0x00000000 at gauge.gau+0x", 2},
+        {"divide_by_zero.gau", "gauge \"Divide by zero\": element 2 (string at (84, 88)): text callback",
+         "integer division by zero (0xC0000094) at gauge.gau+0x", 2},
     };
+    std::string module = folder + "gauge.gau";
+    ASSERT_TRUE(CopyFileA(Fixture("fault-fixtures", cases[0].file).c_str(), module.c_str(), FALSE));
+    Start({module});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::string module = folder + c.file;
-        ASSERT_TRUE(CopyFileA(Fixture("fault-fixtures", c.file).c_str(), module.c_str(), FALSE));
-        Start({module});
+        if (c.file != cases[0].file) Replace(module, Fixture("fault-fixtures", c.file));
         std::string message = Message();
         EXPECT_NE(message.find(std::string(c.place) + ": " + c.exception), std::string::npos) << message;
-        EXPECT_NE(workbench->state(), 1) << "the faulted gauge is not called again";
+        EXPECT_EQ(workbench->state(), c.state) << "the faulted gauge is not called again";
 
-        // Still usable: Reload loads the file again and meets the same fault; a good build then runs.
+        // Still usable: Reload loads the file again and meets the same fault.
         int loads = workbench->loads();
         workbench->Click(workbench->control(kReloadButton));
         EXPECT_EQ(workbench->loads(), loads + 1);
         EXPECT_NE(Message().find(c.place), std::string::npos);
         EXPECT_TRUE(workbench->responds());
-        Replace(module, Modules() + "tarvik.gau");
-        EXPECT_EQ(Message(), "");
-        EXPECT_EQ(workbench->state(), 1);
-        ExpectOnScreen(Drawn(module, {}), std::string("after-") + c.file);
-        workbench.reset();
     }
+    // And a good build runs.
+    Replace(module, Modules() + "tarvik.gau");
+    EXPECT_EQ(Message(), "");
+    EXPECT_EQ(workbench->state(), 1);
+    ExpectOnScreen(Drawn(module, {}), "after-faults");
 }
 
-TEST_F(WorkbenchWindowTest, AModuleWithTwoGaugesLetsOneBeChosenAndShowsItsMouseRegions) {
+TEST_F(WorkbenchWindowTest, AModuleWithTwoGaugesLetsOneBeChosenMarksWhatTheControlWordChangesAndShowsItsMouseRegions) {
     std::string module = Fixture("workbench-fixtures", "two_gauges.gau");
     Start({module, "--set", "74=38", "--set", "144=200"});
     EXPECT_TRUE(IsWindowEnabled(workbench->control(kGaugeChoice)));
     EXPECT_EQ(workbench->row_tokens(), (std::vector<uint32_t>{74, 144, 335}));
     ExpectOnScreen(Drawn(module, {{74, 38}, {144, 200}}, 0), "first-gauge");
 
-    workbench->Press(workbench->control(kGaugeChoice), VK_DOWN);
-    EXPECT_EQ(workbench->row_tokens(), (std::vector<uint32_t>{74, 144, 342}))
-        << "the second gauge reads 144 and initialises 342";
-    ExpectOnScreen(Drawn(module, {{74, 38}, {144, 200}}, 1), "second-gauge");
-
-    // The mouse regions, and the codes of the one under the pointer.
-    workbench->Click(workbench->control(kMouseAreasCheck));
-    EXPECT_EQ(workbench->text(kHoverText), "4 mouse regions; point at one to see its help and cursor codes");
-    HWND view = workbench->control(kGaugeViewControl);
-    struct Point {
-        int x, y;  // pixels of the gauge
-        const char* hover;
-    };
-    const Point points[] = {
-        {50, 50, "region 3 (record 3, depth 2): box x 40, y 40, 30 \xC3\x97 30   help code 0xB111   cursor code -1"},
-        {100, 20, "region 2 (record 2, depth 1): box x 0, y 0, 154 \xC3\x97 154   help code 0xB110   cursor code -1"},
-        {200, 250, "region 4 (record 6, depth 1): box x 154, y 154, 154 \xC3\x97 154   help code 0xB120   cursor code 2"},
-        {250, 30, "region 1 (record 1, depth 0): box 0, 0, 0, 0: the whole gauge   help code 0xB100   cursor code -1"},
-    };
-    POINT origin = workbench->picture_origin(), view_origin = {0, 0};
-    ClientToScreen(view, &view_origin);
-    for (const Point& p : points) {
-        int x = origin.x - view_origin.x + p.x, y = origin.y - view_origin.y + p.y;
-        SendMessageW(view, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-        EXPECT_EQ(workbench->text(kHoverText), p.hover) << "at (" << p.x << ", " << p.y << ")";
-    }
-}
-
-TEST_F(WorkbenchWindowTest, TheReportMarksACallbackThatAnotherControlWordChanges) {
-    std::string module = Fixture("workbench-fixtures", "two_gauges.gau");
-    Start({module, "--set", "74=38"});
+    // The first gauge's hand, computed with the plain x87 multiply, under each control word: the
+    // report marks the results that differ from 0x027F's.
     auto report = [&] {
         workbench->frames();
         workbench->Click(workbench->control(kCopyReportButton));
@@ -341,6 +357,34 @@ TEST_F(WorkbenchWindowTest, TheReportMarksACallbackThatAnotherControlWordChanges
         EXPECT_NE(text.find(std::string("value ") + c.result), std::string::npos) << text;
         EXPECT_NE(text.find("DIFFERS from -76.319999999999993"), std::string::npos) << text;
     }
+
+    // The second gauge; its hand is exact under any word, so it draws as under 0x027F.
+    workbench->Press(workbench->control(kGaugeChoice), VK_DOWN);
+    EXPECT_EQ(workbench->row_tokens(), (std::vector<uint32_t>{74, 144, 342}))
+        << "the second gauge reads 144 and initialises 342";
+    ExpectOnScreen(Drawn(module, {{74, 38}, {144, 200}}, 1), "second-gauge");
+
+    // The mouse regions, and the codes of the one under the pointer.
+    workbench->Click(workbench->control(kMouseAreasCheck));
+    EXPECT_EQ(workbench->text(kHoverText), "4 mouse regions; point at one to see its help and cursor codes");
+    HWND view = workbench->control(kGaugeViewControl);
+    struct Point {
+        int x, y;  // pixels of the gauge
+        const char* hover;
+    };
+    const Point points[] = {
+        {50, 50, "region 3 (record 3, depth 2): box x 40, y 40, 30 \xC3\x97 30   help code 0xB111   cursor code -1"},
+        {100, 20, "region 2 (record 2, depth 1): box x 0, y 0, 154 \xC3\x97 154   help code 0xB110   cursor code -1"},
+        {200, 250, "region 4 (record 6, depth 1): box x 154, y 154, 154 \xC3\x97 154   help code 0xB120   cursor code 2"},
+        {250, 30, "region 1 (record 1, depth 0): box 0, 0, 0, 0: the whole gauge   help code 0xB100   cursor code -1"},
+    };
+    POINT origin = workbench->picture_origin(), view_origin = {0, 0};
+    ClientToScreen(view, &view_origin);
+    for (const Point& p : points) {
+        int x = origin.x - view_origin.x + p.x, y = origin.y - view_origin.y + p.y;
+        SendMessageW(view, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        EXPECT_EQ(workbench->text(kHoverText), p.hover) << "at (" << p.x << ", " << p.y << ")";
+    }
 }
 
 TEST_F(WorkbenchWindowTest, ABadScenarioIsRefusedWithItsLineAndAGoodOneDrivesTheRows) {
@@ -358,10 +402,11 @@ TEST_F(WorkbenchWindowTest, ABadScenarioIsRefusedWithItsLineAndAGoodOneDrivesThe
     EXPECT_NE(refusal.find("bad.txt:3:"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("'12abc' is not a number"), std::string::npos) << refusal;
     ExpectOnScreen(Drawn(Modules() + "tarvik.gau", {{335, 2}, {74, 500}}), "bad-scenario");
-    workbench.reset();
+    EXPECT_FALSE(IsWindowEnabled(workbench->control(kScenarioPlayButton))) << "nothing to play";
 
+    // A good one, opened through the Open dialog.
     std::string climb = write("climb.txt", "0 74=0\n4 74=1000 342=16000\n");
-    Start({"tarvik.gau", "--set", "335=2", "--scenario", climb});
+    ASSERT_TRUE(AnswerFileDialog(*workbench, kScenarioOpenButton, climb)) << "no Open dialog answered";
     EXPECT_EQ(workbench->text(kScenarioName), "climb.txt");
     EXPECT_EQ(workbench->text(workbench->row(74, kRowBox)), "0") << "the scenario's first line";
     // The scrubber to its end: the last line's state, in the rows and on the screen.
@@ -380,35 +425,6 @@ TEST_F(WorkbenchWindowTest, ABadScenarioIsRefusedWithItsLineAndAGoodOneDrivesThe
     EXPECT_EQ(workbench->text(workbench->row(74, kRowBox)), "1000");
 }
 
-// The Save dialog the workbench opened, once it is there.
-struct FindDialog {
-    DWORD process;
-    HWND dialog;
-};
-
-BOOL CALLBACK IsDialogOf(HWND window, LPARAM param) {
-    auto* find = reinterpret_cast<FindDialog*>(param);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char name[16] = "";
-    GetClassNameA(window, name, sizeof name);
-    if (process == find->process && std::string(name) == "#32770" && IsWindowVisible(window)) {
-        find->dialog = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND SaveDialogOf(HWND owner) {
-    FindDialog find = {0, nullptr};
-    GetWindowThreadProcessId(owner, &find.process);
-    WaitUntil([&] {
-        EnumWindows(IsDialogOf, LPARAM(&find));
-        return find.dialog != nullptr;
-    });
-    return find.dialog;
-}
-
 TEST_F(WorkbenchWindowTest, ExportsTheScenarioAsTheFileGaugePreviewWrites) {
     std::string climb = folder + "climb.txt", exported = folder + "exported.png";
     HANDLE file = CreateFileA(climb.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -419,14 +435,7 @@ TEST_F(WorkbenchWindowTest, ExportsTheScenarioAsTheFileGaugePreviewWrites) {
     Start({"tarvik.gau", "--set", "335=2", "--panel", kPanelText, "--scenario", climb});
     workbench->Type(workbench->control(kScenarioFpsBox), "8");
 
-    // The button opens a Save dialog, whose own loop runs until it is answered: clicked by a post.
-    PostMessageW(workbench->control(kScenarioExportButton), BM_CLICK, 0, 0);
-    HWND dialog = SaveDialogOf(workbench->window());
-    ASSERT_NE(dialog, nullptr) << "no Save dialog appeared";
-    HWND name = GetDlgItem(dialog, 1148);  // the dialog's file name box (cmb13)
-    ASSERT_NE(name, nullptr);
-    SendMessageA(name, WM_SETTEXT, 0, LPARAM(exported.c_str()));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(AnswerFileDialog(*workbench, kScenarioExportButton, exported)) << "no Save dialog answered";
     ASSERT_TRUE(WaitUntil([&] { return workbench->text(kScenarioName) == "wrote exported.png"; }, 20000))
         << workbench->text(kScenarioName);
 

@@ -100,12 +100,31 @@ Workbench::Workbench(const std::vector<std::string>& args) {
         start_problem_ = "the workbench drew no frame";
 }
 
+// Workbenches asked to close. Without a window manager, Wine waits two seconds for the X window
+// of a closing window to be withdrawn, which no one confirms, before the program can end. The
+// window is off the screen at once, so the next test need not wait: the programs are awaited
+// together when the test program ends.
+class ClosingWorkbenches {
+public:
+    void Add(HANDLE process) { processes_.push_back(process); }
+    ~ClosingWorkbenches() {
+        for (HANDLE process : processes_) {
+            if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+            CloseHandle(process);
+        }
+    }
+
+private:
+    std::vector<HANDLE> processes_;
+};
+ClosingWorkbenches closing;
+
 Workbench::~Workbench() {
     if (!process_.hProcess) return;
-    if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 3);
-    CloseHandle(process_.hProcess);
     CloseHandle(process_.hThread);
+    if (!window_ || !PostMessageW(window_, WM_CLOSE, 0, 0)) TerminateProcess(process_.hProcess, 3);
+    else WaitUntil([&] { return !IsWindowVisible(window_); }, 10000);
+    closing.Add(process_.hProcess);
 }
 
 HWND Workbench::row(uint32_t token, int part) const {
