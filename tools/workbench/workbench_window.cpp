@@ -62,10 +62,16 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::wstring Seconds(double seconds) {
+// "12.35", "0", "24": seconds as a scenario's times are written, without needless zeros.
+std::wstring Seconds(double seconds, int decimals) {
     wchar_t text[32];
-    swprintf(text, 32, L"%.3f s", seconds);
-    return text;
+    swprintf(text, 32, L"%.*f", decimals, seconds);
+    std::wstring shown = text;
+    if (shown.find(L'.') != std::wstring::npos) {
+        shown.erase(shown.find_last_not_of(L'0') + 1);
+        if (shown.back() == L'.') shown.pop_back();
+    }
+    return shown;
 }
 
 }  // namespace
@@ -186,7 +192,8 @@ void WorkbenchWindow::MakeControls() {
     Control(L"STATIC", L"Scenario", SS_LEFT, kScenarioHeading);
     SendMessageW(controls_[kScenarioHeading], WM_SETFONT, WPARAM(bold_), TRUE);
     Control(L"BUTTON", L"Open\u2026", BS_PUSHBUTTON | WS_TABSTOP, kScenarioOpenButton);
-    Control(L"STATIC", L"none open", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, kScenarioName);
+    // Two lines, wrapped: a refusal names the file, its line and what is wrong.
+    Control(L"STATIC", L"none open", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, kScenarioName);
     Control(L"BUTTON", L"Play", BS_PUSHBUTTON | WS_TABSTOP, kScenarioPlayButton);
     Control(TRACKBAR_CLASSW, L"", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, kScenarioScrub);
     Control(L"STATIC", L"", SS_LEFT, kScenarioTime);
@@ -271,7 +278,7 @@ void WorkbenchWindow::Layout() {
     MoveWindow(controls_[kScenarioHeading], rows_x, y, kRowsWidth, kHeadingHeight, TRUE);
     y += kHeadingHeight;
     MoveWindow(controls_[kScenarioOpenButton], rows_x, y, 72, 23, TRUE);
-    MoveWindow(controls_[kScenarioName], rows_x + 80, y + 4, kRowsWidth - 80, 18, TRUE);
+    MoveWindow(controls_[kScenarioName], rows_x + 80, y, kRowsWidth - 80, 28, TRUE);
     y += 29;
     MoveWindow(controls_[kScenarioPlayButton], rows_x, y, 72, 23, TRUE);
     MoveWindow(controls_[kScenarioScrub], rows_x + 80, y, kRowsWidth - 80 - 150, 24, TRUE);
@@ -438,7 +445,9 @@ void WorkbenchWindow::AfterPaint() {
 void WorkbenchWindow::ShowPicture() {
     const Picture& picture = session_.picture();
     if (picture.pixels.empty()) return;
-    view_->SetPicture(checkerboard_ ? OnCheckerboard(picture) : OnPanel(picture, panel_colour_));
+    // The checkerboard's squares about the same size on screen at any zoom.
+    int cell = std::max(2, kCheckerCell / zoom_);
+    view_->SetPicture(checkerboard_ ? OnCheckerboard(picture, cell) : OnPanel(picture, panel_colour_));
 }
 
 void WorkbenchWindow::ShowRegions() {
@@ -536,8 +545,10 @@ void WorkbenchWindow::ShowScenario() {
     const Scenario& scenario = player_.scenario();
     double from_start = player_.position() - scenario.start();
     SendMessageW(controls_[kScenarioScrub], TBM_SETPOS, TRUE, LPARAM(std::lround(from_start * 1000)));
-    std::wstring time = Seconds(player_.position()) + L" of " + Seconds(scenario.start()) + L"\u2013" +
-                        Seconds(scenario.end());
+    wchar_t position[32];
+    swprintf(position, 32, L"%.2f", player_.position());
+    std::wstring time = std::wstring(position) + L" s of " + Seconds(scenario.start(), 3) + L"\u2013" +
+                        Seconds(scenario.end(), 3) + L" s";
     SetWindowTextW(controls_[kScenarioTime], time.c_str());
     SetWindowTextW(controls_[kScenarioPlayButton], player_.playing() ? L"Pause" : L"Play");
 }
@@ -646,6 +657,7 @@ void WorkbenchWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
             if (code == CBN_SELCHANGE) {
                 zoom_ = kZooms[std::clamp(selected(kZoomChoice), 0, 3)];
                 view_->SetZoom(zoom_);
+                if (checkerboard_) ShowPicture();
             }
             break;
         case kBackdropChoice:
