@@ -107,6 +107,12 @@ constexpr int Max(int a, int b) { return a > b ? a : b; }
 // they stay at or below 2^(log2|x| + 1 + (e1 + 1) + ... + (ej + 1)).
 template <double... factors>
 struct NormalRange {
+    static_assert(sizeof...(factors) > 0, "name the factors the value is multiplied by");
+    // A subnormal factor would take the exact path's scaled operand below even the x87's own
+    // range, and zero or an infinity is no factor at all.
+    static_assert((IsNormal(factors) && ...),
+                  "every factor must be a normal, finite, non-zero double: a subnormal factor cannot "
+                  "be scaled into the x87's range, and zero or an infinity needs no product");
     static constexpr int kFloors[] = {Log2Floor(factors)...};
     static constexpr uint32_t Least() {
         int sum = 0, lowest = 0;
@@ -138,15 +144,10 @@ constexpr uint32_t kMostPlainExponent = detail::NormalRange<factors...>::Most();
 // all normal doubles, or zeros: the plain path then rounds each of them as a double would. Read
 // from the value's words where it lies, before it is loaded onto the x87.
 //
-// A factor must be a normal, finite double: a subnormal factor would take the exact path's scaled
-// operand below even the x87's own range, and zero or an infinity is no factor at all. Anything
-// else does not compile.
+// A factor must be a normal, finite double (as everywhere the factors are named at compile time);
+// anything else does not compile.
 template <double... factors>
 inline bool ProductsStayNormal(const double& value) {
-    static_assert(sizeof...(factors) > 0, "name the factors the value is multiplied by");
-    static_assert((IsNormal(factors) && ...),
-                  "every factor must be a normal, finite, non-zero double: a subnormal factor cannot "
-                  "be scaled into the x87's range, and zero or an infinity needs no product");
     constexpr uint32_t least = kLeastPlainExponent<factors...>;
     constexpr uint32_t most = kMostPlainExponent<factors...>;
     static_assert(least <= most, "no input keeps products with these factors in the normal range");
