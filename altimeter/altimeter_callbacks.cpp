@@ -18,8 +18,8 @@ constexpr double kShortHandDegreesPerMetre = 0.036;  // one turn per 10,000 m
 constexpr double kLongHandDegreesPerMetre = 0.36;    // one turn per 1,000 m
 constexpr double kZeroAtTwelveOClock = 90.0;
 constexpr double kSixteenthsPerMillibar = 16.0;
-// Sixteen is 2^4, so the division is exact (a shift of the exponent) for every normal result.
-constexpr int kSixteenthsPerMillibarLog2 = 4;
+// Sixteen is 2^4: dividing by it only lowers the exponent, exactly, for every normal result.
+constexpr uint32_t kSixteenthsPerMillibarLog2 = 4;
 static_assert(kSixteenthsPerMillibar == 1 << kSixteenthsPerMillibarLog2);
 constexpr double kMetricSelector = 2.0;
 
@@ -27,8 +27,11 @@ constexpr uint32_t kAltitudeWidth = 5;  // "%5.0f"
 constexpr uint32_t kPressureWidth = 4;  // "%4.0f"
 
 // The selector means metres only when all 64 bits are those of 2.0: no tolerance, and a NaN is feet.
-bool SelectsMetres(double selector) {
-    return __builtin_bit_cast(uint64_t, selector) == __builtin_bit_cast(uint64_t, kMetricSelector);
+// Compared as two words, where the value lies: no x87 compare and no status word to read back.
+bool SelectsMetres(const double& selector) {
+    constexpr uint64_t kMetric = __builtin_bit_cast(uint64_t, kMetricSelector);
+    return ((ieee::LowWord(selector) ^ static_cast<uint32_t>(kMetric)) |
+            (ieee::HighWord(selector) ^ static_cast<uint32_t>(kMetric >> 32))) == 0;
 }
 
 double Refreshed(HostVariable& variable) {
@@ -37,18 +40,37 @@ double Refreshed(HostVariable& variable) {
 }
 
 // Reads the altitude from the hand's own source, applies the units rule (which refreshes UnitsVar)
-// and turns the metres into a hand angle at `degrees_per_metre`.
-template <double degrees_per_metre>
+// and turns the metres into a hand angle at `degrees_per_metre`. Only the host's word decides the
+// path: the offset of 90 degrees hides whatever the products of a tiny altitude come to, so the
+// plain arithmetic is exact for every altitude, zeros, subnormals, infinities and NaNs included.
+template <const double& degrees_per_metre>
 double HandAngle(const HostVariable& source) {
-    bool tiny = ieee::MayLeaveNormalRange(source.value);
+    static_assert(ieee::kOffsetHidesTinyProducts<-kZeroAtTwelveOClock, kMetresPerFoot, degrees_per_metre>);
     double altitude = source.value;
     bool metres = SelectsMetres(Refreshed(UnitsVar));
-    return ieee::AsDoubles(
-        [tiny, metres](double a) {
-            double m = metres ? a : ieee::Multiply(a, kMetresPerFoot, tiny);
-            return ieee::Multiply(m, degrees_per_metre, tiny) - kZeroAtTwelveOClock;
-        },
-        altitude);
+    auto angle = [metres](double a) {
+        double m = metres ? a : a * kMetresPerFoot;
+        return m * degrees_per_metre - kZeroAtTwelveOClock;
+    };
+    ieee::HostWord host;
+    if (host.RoundsLikeDoubles()) [[likely]] return angle(altitude);
+    ieee::DoubleWindow window(host);
+    return window.Close(angle(window.Enter(altitude)));
+}
+
+// Sixteenths to millibars, exact under any host word for an input whose quotient is a normal
+// double: the exponent goes down by four, the significand stays as it is.
+double Millibars(const double& sixteenths) {
+    constexpr uint32_t kLeast = kSixteenthsPerMillibarLog2 + 1;
+    uint32_t high = ieee::HighWord(sixteenths);
+    uint32_t exponent = (high >> ieee::kExponentShift) & ieee::kExponentAllOnes;
+    if (exponent - kLeast < ieee::kExponentAllOnes - kLeast) [[likely]] {
+        uint64_t bits = (uint64_t{high - (kSixteenthsPerMillibarLog2 << ieee::kExponentShift)} << 32) |
+                        ieee::LowWord(sixteenths);
+        return __builtin_bit_cast(double, bits);
+    }
+    // Zeros, subnormal quotients, infinities and NaNs.
+    return ieee::ExactProduct(sixteenths, 1 / kSixteenthsPerMillibar);
 }
 
 }  // namespace
@@ -65,23 +87,26 @@ double HOST_CALL LongHandValue(HostVariable* source) {
 
 double HOST_CALL AltitudeText(uint32_t) {
     double altitude = Refreshed(AltitudeVar);
-    bool tiny = ieee::MayLeaveNormalRange(AltitudeVar.value);
+    bool plain = ieee::ProductsStayNormal<kMetresPerFoot>(AltitudeVar.value);
     double metres = altitude;
     if (!SelectsMetres(Refreshed(UnitsVar))) {
-        metres = ieee::AsDoubles(
-            [tiny](double a) { return ieee::Multiply(a, kMetresPerFoot, tiny); }, altitude);
+        ieee::HostWord host;
+        if (!plain) [[unlikely]] {
+            metres = ieee::ExactProduct(altitude, kMetresPerFoot);
+        } else if (host.RoundsLikeDoubles()) [[likely]] {
+            metres = altitude * kMetresPerFoot;
+        } else {
+            ieee::DoubleWindow window(host);
+            metres = window.Close(window.Enter(altitude) * kMetresPerFoot);
+        }
     }
     FormatReadout(AltitudeReadout.text, metres, kAltitudeWidth);
     return metres;
 }
 
 double HOST_CALL PressureText(uint32_t) {
-    double sixteenths = Refreshed(PressureVar);
-    bool tiny = ieee::MayLeaveNormalRange(PressureVar.value);
-    double millibars =
-        tiny ? ieee::AsDoubles(
-                   [](double s) { return ieee::Divide(s, kSixteenthsPerMillibar, true); }, sixteenths)
-             : ieee::ScaleByPowerOfTwo(sixteenths, -kSixteenthsPerMillibarLog2);
+    Panel().RefreshVariable(&PressureVar);
+    double millibars = Millibars(PressureVar.value);
     FormatReadout(PressureReadout.text, millibars, kPressureWidth);
     return millibars;
 }

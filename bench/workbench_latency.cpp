@@ -143,7 +143,7 @@ void SplitGaugeFrame(const char* gauge, const char* file, uint32_t token,
             double start = WallSeconds();
             if (callbacks_alone) {
                 panel.variables = set;
-                panel.CallbackResultsUnder(kDoublePrecisionWord);
+                panel.CallbackResultsUnder(kControlWord53Bit);
             } else {
                 life.Show(set);
             }

@@ -1,4 +1,4 @@
-# The README's pictures in docs/, drawn by the previewer from the modules just built: the contact
+# The README's pictures in docs/ (and the gauge guide's), drawn by the previewer from the modules just built: the contact
 # sheets (scripts/contact-sheets.sh) and the animations (scripts/docs-animations.sh). Each is a
 # build step that runs only when what it is drawn from changes (the modules, the previewer, the
 # script, its scenarios), so that a build with nothing new to draw does no work. The pictures are
@@ -7,10 +7,10 @@ set(docs ${CMAKE_SOURCE_DIR}/docs)
 set(scripts ${CMAKE_SOURCE_DIR}/scripts)
 # The drawings share one Wine prefix, which the first of them may have to create: one at a time.
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS docs_pictures=1)
-set(drawn_by tarvik morvel gauge-preview ${scripts}/gauge-preview)
+set(drawn_by tarvik morvel vsi gauge-preview ${scripts}/gauge-preview)
 
 add_custom_command(
-  OUTPUT ${docs}/altimeter-sheet.png ${docs}/temperature-sheet.png
+  OUTPUT ${docs}/altimeter-sheet.png ${docs}/temperature-sheet.png ${docs}/vsi-sheet.png
   COMMAND bash ${scripts}/contact-sheets.sh
   DEPENDS ${scripts}/contact-sheets.sh ${drawn_by}
   JOB_POOL docs_pictures
@@ -32,5 +32,5 @@ foreach(animation "altimeter-climb;tarvik;altimeter-climb-metres.txt"
     VERBATIM)
 endforeach()
 add_custom_target(docs_pictures ALL DEPENDS
-  ${docs}/altimeter-sheet.png ${docs}/temperature-sheet.png
+  ${docs}/altimeter-sheet.png ${docs}/temperature-sheet.png ${docs}/vsi-sheet.png
   ${docs}/altimeter-climb.png ${docs}/temperature-ramp.png)

@@ -49,9 +49,9 @@ struct ElementState {
 
 // The x87 control words a host might call with: Windows' start-up word (53-bit precision), Wine's
 // and many C runtimes' (64-bit), and what Direct3D sets unless asked not to (24-bit).
-constexpr uint16_t kDoublePrecisionWord = 0x027F;
-constexpr uint16_t kExtendedPrecisionWord = 0x037F;
-constexpr uint16_t kSinglePrecisionWord = 0x007F;
+constexpr uint16_t kControlWord53Bit = 0x027F;
+constexpr uint16_t kControlWord64Bit = 0x037F;
+constexpr uint16_t kControlWord24Bit = 0x007F;
 
 class DrawingPanel {
 public:
@@ -86,7 +86,7 @@ public:
 
     // The x87 control word every element callback is called with. The host's own word is put back
     // after each callback, so the host's drawing never runs under the gauge's word.
-    uint16_t callback_control_word = kDoublePrecisionWord;
+    uint16_t callback_control_word = kControlWord53Bit;
 
     // Each callback's result for the current variables with its callback called again under `word`,
     // by element index (nothing for a static image). The texts, values and service counts of the

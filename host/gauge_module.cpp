@@ -27,11 +27,19 @@ GaugeModule::Bytes GaugeModule::writable_data() const {
     auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
     IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    // Found by what the section allows, not by its name: from the first writable section's start
+    // to the last one's end (the modules have one).
+    unsigned char* start = nullptr;
+    unsigned char* end = nullptr;
     for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-        if (std::strncmp(reinterpret_cast<const char*>(section->Name), ".data", 8) == 0)
-            return {base + section->VirtualAddress, section->Misc.VirtualSize};
+        if (!(section->Characteristics & IMAGE_SCN_MEM_WRITE)) continue;
+        unsigned char* from = base + section->VirtualAddress;
+        unsigned char* to = from + section->Misc.VirtualSize;
+        if (!start || from < start) start = from;
+        if (!end || to > end) end = to;
     }
-    return {};
+    if (!start) return {};
+    return {start, static_cast<size_t>(end - start)};
 }
 
 std::vector<GaugeHeader*> GaugeModule::gauges() const {

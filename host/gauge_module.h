@@ -33,7 +33,8 @@ public:
     // The `bytes` bytes at `address` lie wholly inside the loaded image, so the host may read them.
     bool holds(const void* address, size_t bytes) const;
 
-    // The module's writable data section, where every record lives, for before/after comparisons.
+    // The module's writable data, where every record lives, for before/after comparisons: the
+    // section the loader maps writable, whatever it is named.
     struct Bytes {
         unsigned char* start = nullptr;
         size_t size = 0;

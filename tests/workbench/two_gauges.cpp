@@ -25,7 +25,8 @@ extern HostVariable PressureVar;
 }
 
 using PlainRoutines = GaugeRoutines<PlainHeader, PlainBackground, PlainMouseRects>;
-using ExactRoutines = GaugeRoutines<ExactHeader, ExactBackground, ExactMouseRects, PressureVar>;
+using ExactRoutines =
+    GaugeRoutines<ExactHeader, ExactBackground, ExactMouseRects, StandaloneVariables<PressureVar>>;
 
 namespace {
 constexpr uint32_t kFaceBitmap = 4096;

@@ -138,8 +138,8 @@ TEST(CallbackControlWord, CallbacksRunUnderTheChosenWordAndTheHostKeepsItsOwn) {
         uint16_t word;
         bool exact;  // whether the plain x87 product and difference come out as IEEE doubles
     };
-    for (Case c : {Case{kDoublePrecisionWord, true}, Case{kExtendedPrecisionWord, false},
-                   Case{kSinglePrecisionWord, false}}) {
+    for (Case c : {Case{kControlWord53Bit, true}, Case{kControlWord64Bit, false},
+                   Case{kControlWord24Bit, false}}) {
         uint16_t host_word = ControlWord();
         plain.panel.callback_control_word = c.word;
         plain.life->Show({{74, 38}});
@@ -154,20 +154,20 @@ TEST(CallbackControlWord, CallbacksRunUnderTheChosenWordAndTheHostKeepsItsOwn) {
 TEST(CallbackControlWord, ResultsUnderAnotherWordLeaveTheFrameOnScreenAsItWas) {
     LiveGauge plain("two_gauges.gau", 0);
     ASSERT_EQ(plain.problem, "");
-    plain.panel.callback_control_word = kSinglePrecisionWord;
+    plain.panel.callback_control_word = kControlWord24Bit;
     plain.life->Show({{74, 38}});
     const ElementState& hand = plain.panel.elements().at(1);
     double shown = hand.value;
     std::map<Service, int> counts = plain.panel.service_counts();
 
-    auto results = plain.panel.CallbackResultsUnder(kDoublePrecisionWord);
+    auto results = plain.panel.CallbackResultsUnder(kControlWord53Bit);
     ASSERT_TRUE(results.has_value());
     ASSERT_EQ(results->size(), 2u);
     EXPECT_FALSE((*results)[0].has_value()) << "a static image has no callback";
     ASSERT_TRUE((*results)[1].has_value());
     EXPECT_EQ(Bits(*(*results)[1]), Bits(PlainHandReference(38)));
     EXPECT_EQ(Bits(hand.value), Bits(shown)) << "the result on screen is still the 24-bit one";
-    EXPECT_EQ(hand.word_after, kSinglePrecisionWord);
+    EXPECT_EQ(hand.word_after, kControlWord24Bit);
     EXPECT_EQ(plain.panel.service_counts(), counts) << "the second call counts no services";
 
     // The altimeter's readouts: their texts stay the ones drawn.
@@ -181,7 +181,7 @@ TEST(CallbackControlWord, ResultsUnderAnotherWordLeaveTheFrameOnScreenAsItWas) {
     };
     std::vector<std::string> drawn = texts();
     altimeter.panel.variables[74] = -100;  // the texts would read " -100" if they were kept
-    ASSERT_TRUE(altimeter.panel.CallbackResultsUnder(kExtendedPrecisionWord).has_value());
+    ASSERT_TRUE(altimeter.panel.CallbackResultsUnder(kControlWord64Bit).has_value());
     EXPECT_EQ(texts(), drawn);
 }
 

@@ -214,7 +214,7 @@ TEST_F(Session, ABrokenBuildIsRefusedWithItsReasonAndTheLastGoodOneRunsOn) {
     GaugeSession session(module);
     ASSERT_TRUE(session.Load());
     FrameReport report;
-    ASSERT_TRUE(session.DrawFrame({{74, 2500}, {335, 2}}, kDoublePrecisionWord, report));
+    ASSERT_TRUE(session.DrawFrame({{74, 2500}, {335, 2}}, kControlWord53Bit, report));
     Picture good = session.picture();
     std::string good_copy = session.loaded_from();
 
@@ -247,7 +247,7 @@ TEST_F(Session, ABrokenBuildIsRefusedWithItsReasonAndTheLastGoodOneRunsOn) {
             << "messages name the file as the user named it, not the private copy";
         EXPECT_EQ(session.state(), GaugeSession::State::kRunning);
         EXPECT_EQ(session.loaded_from(), good_copy);
-        ASSERT_TRUE(session.DrawFrame({{74, 2500}, {335, 2}}, kDoublePrecisionWord, report));
+        ASSERT_TRUE(session.DrawFrame({{74, 2500}, {335, 2}}, kControlWord53Bit, report));
         EXPECT_TRUE(session.picture().pixels == good.pixels) << "the last good build draws on";
     }
 }
@@ -257,17 +257,17 @@ TEST_F(Session, AFaultStopsTheGaugeUntilItIsLoadedAgain) {
     GaugeSession session(module);
     ASSERT_TRUE(session.Load()) << "it installs cleanly: " << session.message();
     FrameReport report;
-    EXPECT_FALSE(session.DrawFrame({}, kDoublePrecisionWord, report));
+    EXPECT_FALSE(session.DrawFrame({}, kControlWord53Bit, report));
     EXPECT_EQ(session.state(), GaugeSession::State::kStopped);
     const char* place = "gauge \"Null read\": element 3 (needle, bitmap 8192): value callback: "
                         "access violation (0xC0000005) reading 0x00000000 at gauge.gau+0x";
     EXPECT_EQ(session.message().rfind(place, 0), 0u) << session.message();
-    EXPECT_FALSE(session.DrawFrame({}, kDoublePrecisionWord, report)) << "nothing more is called";
+    EXPECT_FALSE(session.DrawFrame({}, kControlWord53Bit, report)) << "nothing more is called";
 
     Put(Modules() + "morvel.gau");
     ASSERT_TRUE(session.Load()) << session.message();
     EXPECT_EQ(session.message(), "");
-    EXPECT_TRUE(session.DrawFrame({}, kDoublePrecisionWord, report));
+    EXPECT_TRUE(session.DrawFrame({}, kControlWord53Bit, report));
 }
 
 TEST_F(Session, TheGaugeChosenIsKeptAcrossRebuilds) {
@@ -282,7 +282,7 @@ TEST_F(Session, TheGaugeChosenIsKeptAcrossRebuilds) {
 
     session.ChooseGauge(0);
     FrameReport report;
-    ASSERT_TRUE(session.DrawFrame({}, kDoublePrecisionWord, report));
+    ASSERT_TRUE(session.DrawFrame({}, kControlWord53Bit, report));
     EXPECT_EQ(session.tokens_read(), (std::set<uint32_t>{74, 335}));
     EXPECT_EQ(session.mouse_regions().size(), 1u);
 
@@ -307,7 +307,7 @@ TEST_F(Session, WorkNeedingThePanelRunsWithTheGaugeStoppedAndItStartsAgain) {
         alone = life.Show({{74, 2500}, {335, 2}});
     }));
     FrameReport report;
-    ASSERT_TRUE(session.DrawFrame({{74, 2500}, {335, 2}}, kDoublePrecisionWord, report));
+    ASSERT_TRUE(session.DrawFrame({{74, 2500}, {335, 2}}, kControlWord53Bit, report));
     EXPECT_TRUE(session.picture().pixels == alone.pixels);
 }
 
@@ -315,7 +315,7 @@ TEST(FrameReports, SayEachResultToTheBitAndMarkWhatAnotherWordChanges) {
     GaugeSession session(BinFolder() + "workbench-fixtures\\two_gauges.gau");
     ASSERT_TRUE(session.Load());
     FrameReport report;
-    ASSERT_TRUE(session.DrawFrame({{74, 38}}, kDoublePrecisionWord, report));
+    ASSERT_TRUE(session.DrawFrame({{74, 38}}, kControlWord53Bit, report));
     ASSERT_EQ(report.callbacks.size(), 1u);
     const CallbackReport& exact = report.callbacks[0];
     EXPECT_EQ(exact.element, "element 2 (needle, bitmap 8192)");
@@ -327,7 +327,7 @@ TEST(FrameReports, SayEachResultToTheBitAndMarkWhatAnotherWordChanges) {
                                    {"UpdateElements", 1}, {"GenerateElements", 1},
                                    {"DrawElements", 1}, {"RefreshVariable", 1}}));
 
-    for (uint16_t word : {kExtendedPrecisionWord, kSinglePrecisionWord}) {
+    for (uint16_t word : {kControlWord64Bit, kControlWord24Bit}) {
         ASSERT_TRUE(session.DrawFrame({{74, 38}}, word, report));
         const CallbackReport& plain = report.callbacks[0];
         EXPECT_TRUE(plain.differs()) << WordText(word);
@@ -338,12 +338,12 @@ TEST(FrameReports, SayEachResultToTheBitAndMarkWhatAnotherWordChanges) {
                   std::string::npos) << text;
     }
     // Where the word makes no difference, there is no mark: 0 x 0.36 - 90 is exact at any precision.
-    ASSERT_TRUE(session.DrawFrame({{74, 0}}, kSinglePrecisionWord, report));
+    ASSERT_TRUE(session.DrawFrame({{74, 0}}, kControlWord24Bit, report));
     EXPECT_FALSE(report.callbacks[0].differs()) << ResultText(report.callbacks[0].result);
 
     GaugeSession altimeter(Modules() + "tarvik.gau");
     ASSERT_TRUE(altimeter.Load());
-    ASSERT_TRUE(altimeter.DrawFrame({{74, -0.3}, {335, 2}}, kSinglePrecisionWord, report));
+    ASSERT_TRUE(altimeter.DrawFrame({{74, -0.3}, {335, 2}}, kControlWord24Bit, report));
     ASSERT_EQ(report.callbacks.size(), 4u);
     EXPECT_TRUE(report.callbacks[0].text_callback);
     EXPECT_EQ(report.callbacks[0].text, "   -0");

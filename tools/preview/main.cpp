@@ -59,6 +59,15 @@ std::set<uint32_t> NeedleTokens(const GaugeHeader& header) {
     return tokens;
 }
 
+// "the variables the gauge's needles name (74)", or that it has no needle: a needle record whose kind
+// was left out reads as a static image, and then its token is none of these.
+std::string NeedleTokensText(const std::set<uint32_t>& tokens) {
+    if (tokens.empty()) return "and no variable of the gauge's: none of its elements is a needle";
+    std::string text = "and the variables the gauge's needles name (";
+    for (uint32_t token : tokens) text += (text.back() == '(' ? "" : ", ") + std::to_string(token);
+    return text + ")";
+}
+
 std::vector<uint32_t> TokensSet(const PreviewRequest& request) {
     std::vector<uint32_t> tokens;
     for (const auto& [token, value] : request.values) tokens.push_back(token);
@@ -157,7 +166,7 @@ int main(int argc, char** argv) {
     auto unknown = [&](uint32_t token, const std::string& where) {
         return Fail(kExitUsage, "unknown host variable token " + std::to_string(token) + where +
                                     ": this host knows\n" + DescribeKnownVariables() +
-                                    "and the variables the gauge's needles name");
+                                    NeedleTokensText(needle_tokens));
     };
     for (uint32_t token : TokensSet(request))
         if (!FindKnownVariable(token) && !needle_tokens.count(token)) return unknown(token, "");

@@ -159,8 +159,8 @@ bool GaugeSession::DrawFrame(const std::map<uint32_t, double>& values, uint16_t 
     Picture picture = life_->Show(values);
     double shown = WallSeconds();
     std::optional<std::vector<std::optional<double>>> reference;
-    if (!panel_->fault() && word != kDoublePrecisionWord)
-        reference = panel_->CallbackResultsUnder(kDoublePrecisionWord);
+    if (!panel_->fault() && word != kControlWord53Bit)
+        reference = panel_->CallbackResultsUnder(kControlWord53Bit);
     if (seconds) *seconds = {shown - start, WallSeconds() - shown};
     if (panel_->fault()) {
         message_ = AsOriginal(panel_->fault()->Describe(), copy_) +

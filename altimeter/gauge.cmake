@@ -1,7 +1,9 @@
+# tarvik.gau: the metric altimeter.
 add_gauge_module(
   NAME tarvik
   VERSION 21.3.0.99
   VERSION_TEXT "21.3.0.99"
   DESCRIPTION "Metric altimeter gauge"
   PRODUCT "Tarvik metric altimeter"
+  BITMAPS 4096 art/face.bmp 8192 art/short_hand.bmp 12288 art/long_hand.bmp
   SOURCES altimeter_records.cpp altimeter_callbacks.cpp ${GAUGE_FRAMEWORK_DIR}/readout_format.cpp)
