@@ -18,8 +18,8 @@ PACKAGES=(
   # and ImageMagick to read the frames' pixels
   libz-mingw-w64-dev apngdis imagemagick
   # the workbench's window tests and screenshots: a virtual X display (ImageMagick's import takes
-  # the screenshots)
-  xvfb
+  # the screenshots), and xdotool to point at the gauge for docs/workbench.png
+  xvfb xdotool
 )
 
 missing=()
