@@ -121,8 +121,14 @@ bool MeasureReload(int times, std::vector<double>& seconds, std::string& error) 
 // The gauge frame on the drawing host in this process, split by what is drawn: nothing (the
 // canvas made and read back, every callback still called), then the face, the needles or the
 // readouts alone, each less what drawing nothing takes; and the callbacks alone, called again.
-void SplitGaugeFrame(const char* gauge, const char* file, uint32_t token,
-                     const std::vector<std::string>& values, int frames) {
+struct FrameSplit {
+    std::string gauge;
+    double whole = 0;
+    std::vector<std::pair<const char*, double>> parts;
+};
+
+FrameSplit SplitGaugeFrame(const char* gauge, const char* file, uint32_t token,
+                           const std::vector<std::string>& values, int frames) {
     GaugeModule module(BinFolder() + "..\\modules\\" + file);
     DrawingPanel panel(module);
     GaugeLife life(module, panel);
@@ -156,14 +162,20 @@ void SplitGaugeFrame(const char* gauge, const char* file, uint32_t token,
     for (const ElementState& state : panel.elements()) all.insert(state.element);
     double whole = median_ms(all, false), none = median_ms({&nothing}, false);
     double callbacks = median_ms({}, true);
-    auto part = [&](const std::set<const ElementHeader*>& only) {
+    FrameSplit split = {gauge, whole, {{"the callbacks", callbacks}, {"making the canvas and reading it back", none - callbacks}}};
+    auto part = [&](const char* what, const std::set<const ElementHeader*>& only) {
         if (only.empty()) return std::string("none");
+        double ms = median_ms(only, false) - none;
+        split.parts.emplace_back(what, ms);
         char text[16];
-        std::snprintf(text, sizeof text, "%.2f", median_ms(only, false) - none);
+        std::snprintf(text, sizeof text, "%.2f", ms);
         return std::string(text);
     };
+    std::string face_ms = part("drawing the face", face), needles_ms = part("turning the needles with GDI+", needles);
+    std::string readouts_ms = part("drawing the readouts", readouts);
     std::printf("| %s | %.2f | %.3f | %.2f | %s | %s | %s |\n", gauge, whole, callbacks,
-                none - callbacks, part(face).c_str(), part(needles).c_str(), part(readouts).c_str());
+                none - callbacks, face_ms.c_str(), needles_ms.c_str(), readouts_ms.c_str());
+    return split;
 }
 
 }  // namespace
@@ -239,8 +251,16 @@ int main(int argc, char** argv) {
                 "each; milliseconds, median.\n\n", changes);
     std::printf("| gauge | whole frame | callbacks | canvas made and read back | face | needles | "
                 "readouts |\n|---|---:|---:|---:|---:|---:|---:|\n");
-    SplitGaugeFrame("altimeter (tarvik.gau)", "tarvik.gau", 74, altitudes, changes);
-    SplitGaugeFrame("temperature (morvel.gau)", "morvel.gau", 144, temperatures, changes);
+    std::vector<FrameSplit> splits = {
+        SplitGaugeFrame("altimeter (tarvik.gau)", "tarvik.gau", 74, altitudes, changes),
+        SplitGaugeFrame("temperature (morvel.gau)", "morvel.gau", 144, temperatures, changes)};
+    std::printf("\n");
+    for (const FrameSplit& split : splits) {
+        auto largest = std::max_element(split.parts.begin(), split.parts.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::printf("- %s: of its gauge frame (%.1f ms), %s takes the most, %.1f ms.\n", split.gauge.c_str(),
+                    split.whole, largest->first, largest->second);
+    }
 
     std::vector<double> reloads;
     std::string error;
