@@ -73,16 +73,17 @@ double Millibars(const double& sixteenths) {
     return ieee::ExactProduct(sixteenths, 1 / kSixteenthsPerMillibar);
 }
 
-constexpr double kShortHand = kShortHandDegreesPerMetre;
-constexpr double kLongHand = kLongHandDegreesPerMetre;
-
 }  // namespace
 
 extern "C" {
 
-double HOST_CALL ShortHandValue(HostVariable* source) { return HandAngle<kShortHand>(*source); }
+double HOST_CALL ShortHandValue(HostVariable* source) {
+    return HandAngle<kShortHandDegreesPerMetre>(*source);
+}
 
-double HOST_CALL LongHandValue(HostVariable* source) { return HandAngle<kLongHand>(*source); }
+double HOST_CALL LongHandValue(HostVariable* source) {
+    return HandAngle<kLongHandDegreesPerMetre>(*source);
+}
 
 double HOST_CALL AltitudeText(uint32_t) {
     double altitude = Refreshed(AltitudeVar);

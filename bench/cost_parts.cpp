@@ -85,9 +85,12 @@ double HOST_CALL PressureDivision(HostVariable* source) {
     return source->value;
 }
 
-// For comparison: the division as the x87's fscale by -4, which precision control does not round.
+// For comparison: the division as the x87's fscale by -4, which precision control does not round
+// (exact for every quotient in the normal range, under any word, with no switch).
 double HOST_CALL FscaleDivision(HostVariable* source) {
-    pressure_quotient = ieee::ScaleByPowerOfTwo(source->value, -4);
+    double quotient;
+    asm("fscale" : "=t"(quotient) : "0"(source->value), "u"(-4.0));
+    pressure_quotient = quotient;
     return source->value;
 }
 
@@ -119,7 +122,7 @@ const CostPart kCostParts[kCostPartCount] = {
     {"`ieee::DoubleWindow` around the plain multiply (what the exact path adds under any word)", WindowProduct},
     {"`ieee::DoubleWindow` around `ieee::ScaledProduct` and the limit tests (the temperature needles' exact path)", WindowScaledHeld},
     {"the pressure readout's division, the quotient stored: four off the exponent in the high word, no x87 work", PressureDivision},
-    {"for comparison: the division as `fscale` by -4 (`ieee::ScaleByPowerOfTwo`), the quotient stored", FscaleDivision},
+    {"for comparison: the division as `fscale` by -4, the quotient stored", FscaleDivision},
     {"`FormatReadout` of the value at width 5", Format},
     {"the pressure readout's division and `FormatReadout` at width 4: its computation whole, as the module has it", PressureComputation},
 };

@@ -339,8 +339,9 @@ int main(int argc, char** argv) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     std::printf("Every figure is the median over %d rounds. A round times each routine for about "
-                "%.0f ms of back-to-back calls through a pointer, right after its floor, so that "
-                "what is compared is measured moments apart. Timer: QueryPerformanceCounter at "
+                "%.0f ms of back-to-back calls through a pointer, right after its floor (and a "
+                "callback right after its conventional build), so that what is compared is "
+                "measured moments apart. Timer: QueryPerformanceCounter at "
                 "%lld Hz; the thread was held on CPU %lu at high priority; the process started "
                 "with x87 control word 0x%04X.\n\n",
                 options.rounds, options.round_ms, static_cast<long long>(frequency.QuadPart), cpu,

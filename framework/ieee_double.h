@@ -7,8 +7,8 @@
 //  - The plain path, when the host's word already rounds to 53 bits and to nearest (Windows starts
 //    programs with such a word, so this is the usual case) and the input keeps every product in
 //    the double's normal range: ordinary x87 arithmetic, which then rounds each operation exactly
-//    as a double does. HostRoundsLikeDoubles() and ProductsStayNormal<factors...>() decide it, with
-//    a few integer instructions and no x87 work.
+//    as a double does. HostWord::RoundsLikeDoubles() and ProductsStayNormal<factors...>() decide
+//    it, with a store of the word and a few integer instructions, and no x87 arithmetic.
 //  - The exact path, for everything else: a DoubleWindow switches the x87 to 53-bit precision and
 //    round-to-nearest for the computation and restores the host's word afterwards, and
 //    ScaledProduct() rounds a product once even where it lands among the double's subnormals.
@@ -21,7 +21,7 @@
 //    subnormal range, where they are rounded once at the position a double would round them; the
 //    shift back up is exact. For results in the normal range the shift changes nothing.
 //  - The compiler may move arithmetic across an asm statement that does not use its values. The
-//    input therefore passes through memory after the switch, and the result is an operand of the
+//    input is therefore an operand of an asm statement after the switch, and the result one of the
 //    restore, so nothing is computed outside the window.
 #pragma once
 
@@ -107,6 +107,12 @@ constexpr int Max(int a, int b) { return a > b ? a : b; }
 // they stay at or below 2^(log2|x| + 1 + (e1 + 1) + ... + (ej + 1)).
 template <double... factors>
 struct NormalRange {
+    static_assert(sizeof...(factors) > 0, "name the factors the value is multiplied by");
+    // A subnormal factor would take the exact path's scaled operand below even the x87's own
+    // range, and zero or an infinity is no factor at all.
+    static_assert((IsNormal(factors) && ...),
+                  "every factor must be a normal, finite, non-zero double: a subnormal factor cannot "
+                  "be scaled into the x87's range, and zero or an infinity needs no product");
     static constexpr int kFloors[] = {Log2Floor(factors)...};
     static constexpr uint32_t Least() {
         int sum = 0, lowest = 0;
@@ -138,15 +144,10 @@ constexpr uint32_t kMostPlainExponent = detail::NormalRange<factors...>::Most();
 // all normal doubles, or zeros: the plain path then rounds each of them as a double would. Read
 // from the value's words where it lies, before it is loaded onto the x87.
 //
-// A factor must be a normal, finite double: a subnormal factor would take the exact path's scaled
-// operand below even the x87's own range, and zero or an infinity is no factor at all. Anything
-// else does not compile.
+// A factor must be a normal, finite double (as everywhere the factors are named at compile time);
+// anything else does not compile.
 template <double... factors>
 inline bool ProductsStayNormal(const double& value) {
-    static_assert(sizeof...(factors) > 0, "name the factors the value is multiplied by");
-    static_assert((IsNormal(factors) && ...),
-                  "every factor must be a normal, finite, non-zero double: a subnormal factor cannot "
-                  "be scaled into the x87's range, and zero or an infinity needs no product");
     constexpr uint32_t least = kLeastPlainExponent<factors...>;
     constexpr uint32_t most = kMostPlainExponent<factors...>;
     static_assert(least <= most, "no input keeps products with these factors in the normal range");
@@ -203,7 +204,8 @@ constexpr double LargestWithProductAtMost() {
 class DoubleWindow {
 public:
     explicit DoubleWindow(const HostWord& host) : host_(host) {
-        double_word_ = static_cast<uint16_t>((host_.Value() & ~(kPrecisionMask | kRoundingMask)) | kPrecision53);
+        uint16_t others = host_.Value() & ~(kPrecisionMask | kRoundingMask);
+        double_word_ = others | kPrecision53;  // the host's exception masks kept
         asm volatile("fldcw %0" : : "m"(double_word_) : "memory");
     }
 
@@ -224,8 +226,10 @@ private:
     uint16_t double_word_;
 };
 
-// x * y rounded once to the nearest double, whatever x is: subnormal results included. Only valid
-// where the x87 rounds to 53 bits (inside a DoubleWindow, or on the plain path).
+// x * y rounded once to the nearest double, whatever x is, for a normal y: subnormal results
+// included. Only valid where the x87 rounds to 53 bits (inside a DoubleWindow, or on the plain
+// path). The result is stored as a double on the way out, so that one beyond the double's range
+// leaves as the infinity a double product gives.
 inline double ScaledProduct(double x, double y) {
     long double scaled = static_cast<long double>(x) * 0x1p-15360L;
     scaled = scaled * y;
@@ -240,14 +244,6 @@ inline double ScaledProduct(double x, double y) {
     HostWord host;
     DoubleWindow window(host);
     return window.Close(ScaledProduct(window.Enter(x), y));
-}
-
-// x * 2^exponent by the x87's fscale, which precision control does not round: exact, under any
-// control word, for every result in the double's normal range. Needs no switch.
-inline double ScaleByPowerOfTwo(double x, int exponent) {
-    double result;
-    asm("fscale" : "=t"(result) : "0"(x), "u"(static_cast<double>(exponent)));
-    return result;
 }
 
 }  // namespace ieee

@@ -62,14 +62,12 @@ void FormatReadout(char* out, const double& value, uint32_t width) {
     uint32_t high = ieee::HighWord(value);
     uint32_t magnitude_high = high & ~ieee::kSignBit;
     bool negative = high != magnitude_high;
-
-    // A negative number gives one of the characters to its sign.
-    if (magnitude_high >> ieee::kExponentShift >= kTooLarge) {
-        Fill(out, width, kReadoutOverflowFill);
-        return;
-    }
-    uint32_t whole = RoundHalfAway(magnitude_high, ieee::LowWord(value));
-    if (whole > kLargestShown[width - negative]) {
+    // A negative number gives one of the characters to its sign, and needs one digit beside it
+    // even when it shows as -0.
+    uint32_t digits = width - negative;
+    uint32_t whole;
+    if (magnitude_high >> ieee::kExponentShift >= kTooLarge || digits == 0 ||
+        (whole = RoundHalfAway(magnitude_high, ieee::LowWord(value))) > kLargestShown[digits]) {
         Fill(out, width, kReadoutOverflowFill);
         return;
     }

@@ -6,7 +6,8 @@
 #   2. 10,000 full lives of each module in one process, and 10,000 frames of each module on the
 #      drawing host with random values, NaN and infinities among them: no fault, and the process
 #      holding as much at the end as after the first hundred (tests/soak/);
-#   3. one more drawing host, the workbench, the same way, where the build has one;
+#   3. 10,000 frames of each module the workbench's way (its session, and its view in a window on
+#      a virtual display), checked the same way;
 #   4. the inspector's fuzz target for 10^6 inputs from the modules at their full size, then for
 #      10^7 from the small seeds, and on from there for as long as the minutes allow.
 # Writes SOAK.md at the top of the repository with the machine, the commit, the date and every
@@ -23,6 +24,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$(pwd)"
 
+given=("$@")
 minutes=0
 workers=4
 seed="$(( $(date +%s) % 1000000 ))"
@@ -40,6 +42,15 @@ for number in "$minutes" "$workers" "$seed"; do
 done
 [ "$workers" -ge 1 ] || workers=1
 [ "$workers" -le "$(nproc)" ] || workers="$(nproc)"
+
+# The soak runs on a virtual display of its own (the workbench draws into a window) and in one Wine
+# session of the project's prefix, held from its first Windows program to its last.
+if [ -z "${SOAK_IN_SESSION:-}" ]; then
+  export SOAK_IN_SESSION=1
+  # The session needs the prefix and its start program.
+  bash scripts/build.sh >/dev/null 2>&1 && bash scripts/wine-prefix.sh || true
+  exec bash scripts/with-xvfb.sh bash scripts/in-wine-session.sh bash scripts/soak.sh "${given[@]}"
+fi
 
 # The volumes; the environment can make them smaller to try the script out.
 callback_inputs="${SOAK_CALLBACK_INPUTS:-1000000}"
@@ -115,10 +126,6 @@ finding=""
 echo "soak: building"
 bash scripts/build.sh >"$out/build.log" 2>&1 || { tail -n 20 "$out/build.log" >&2; echo "soak: the build failed" >&2; exit 1; }
 bash scripts/wine-prefix.sh
-# One Wine session for every Windows program of the soak.
-source scripts/wine-session.sh
-wine_session_hold
-trap wine_session_release EXIT
 bin=build/windows/bin
 
 # ---- 1. callbacks -------------------------------------------------------------------------------
@@ -196,20 +203,26 @@ done
 
 # ---- 3. the workbench ---------------------------------------------------------------------------
 
-# The workbench draws through the same host as the previewer; where the build has one, its own
-# soak program draws its frames the same way (soak_workbench_frames MODULE FRAMES SEED FILE).
+# The workbench's way of drawing: its session and its view in a window (tests/soak/), where the
+# build makes the workbench. One window at a time: a window that another one takes the focus from
+# makes a GDI object or so for it, which is not the workbench's.
 if [ -x "$bin/soak_workbench_frames.exe" ]; then
-  echo "soak: $rounds workbench frames of ${modules[*]}"
-  start="$EPOCHREALTIME"
-  for module in "${modules[@]}"; do
-    name="workbench-${module%.gau}"
-    run_rounds "$name" wine "$bin/soak_workbench_frames.exe" "$module" "$rounds" "$seed" "$(winepath -w "$out/failures/$name.txt")"
+  echo "soak: $rounds workbench frames of ${modules[*]}, one at a time"
+  jobs_list=()
+  for module in "${modules[@]}"; do jobs_list+=("workbench-${module%.gau}:soak_workbench_frames.exe $module $rounds $seed"); done
+  for job in "${jobs_list[@]}"; do
+    name="${job%%:*}"
+    read -r -a command <<<"${job#*:}"
+    run_rounds "$name" wine "$bin/${command[0]}" "${command[@]:1}" "$(winepath -w "$out/failures/$name.txt" 2>/dev/null)"
     wait_rounds || round_failed
-    line="$(grep -E '^soak_' "$out/$name.log" | tail -1)"
+  done
+  for job in "${jobs_list[@]}"; do
+    name="${job%%:*}"
+    line="$(grep -E '^soak_workbench_frames: ' "$out/$name.log" | tail -1)"
     record "$name" "$rounds frames" "$(sed -nE 's/.* in ([0-9.]+) s;.*/\1/p' <<<"$line")" "passed" "$(sed -E 's/^[^;]*; //' <<<"$line")"
   done
 else
-  record "workbench" "—" "—" "not built here" "this tree has no workbench program; the step runs where the build makes $bin/soak_workbench_frames.exe"
+  record "workbench" "—" "—" "not built here" "this tree has no workbench; the step runs where the build makes $bin/soak_workbench_frames.exe"
 fi
 
 # ---- 4. fuzzing ---------------------------------------------------------------------------------

@@ -14,7 +14,8 @@ shift
 after_pentium='^[[:space:]]*[0-9a-f]+:[[:space:]]([0-9a-f]{2} )+[[:space:]]*(cmov|fcmov|fcomi|fucomi|emms|femms|prefetch|movnt|[lsm]fence|clflush|sysenter|sysexit)|%[xy]?mm[0-9]'
 
 # code_ranges MODULE MAP: "start stop" addresses of the code the map places in the module, one line
-# each: the input sections named .text or .text$..., at the module's preferred base.
+# each: the input sections named .text, .text$... or .text.... (.text.unlikely holds the rarely
+# taken paths), at the module's preferred base.
 code_ranges() {
   local base line address size input
   base="$("$objdump" -p "$1" | awk '$1 == "ImageBase" { print $2 }')"
@@ -24,7 +25,7 @@ code_ranges() {
   while IFS= read -r line; do
     [[ "${line:24:8}" =~ ^\ +$ && "${line:32:1}" != " " ]] || continue
     read -r address size _ input <<<"$line"
-    [[ "$input" =~ :\(\.text(\$[^\)]*)?\)$ ]] || continue
+    [[ "$input" =~ :\(\.text([$.][^\)]*)?\)$ ]] || continue
     ((16#$size > 0)) || continue
     printf '0x%x 0x%x\n' $((16#$base + 16#$address)) $((16#$base + 16#$address + 16#$size))
   done < <(tail -n +2 "$2")
