@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
                 if (frame == arguments.count) end = MeasureFootprint();
             }
         }
-        DestroyWindow(window);
-        PumpMessages();
+        // The window is left for the end of the process to take down: destroying it first makes
+        // Wine wait two seconds for a window manager to confirm it is gone, and there is none.
     }
     QueryPerformanceCounter(&stop);
     return ReportFootprints("soak_workbench_frames",
