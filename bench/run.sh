@@ -40,9 +40,11 @@ mkdir -p "$scratch"
 # Every bash script started below traces each command it runs, with the time it starts, into one
 # file: the steps of scripts/build.sh and scripts/test.sh are timed as they are written, whatever
 # they come to hold. (Bash reads BASH_ENV before running a script; root ignores PS4 from the
-# environment, so the trace is switched on there.)
+# environment, so the trace is switched on there.) Each line names its script, line and subshell
+# depth: a command started in the background traces itself from a subshell, after the script has
+# gone on.
 cat >"$scratch/trace-steps.sh" <<'EOF'
-PS4='+ ${EPOCHREALTIME} ${BASH_SOURCE[0]##*/}:${LINENO} '
+PS4='+ ${EPOCHREALTIME} ${BASH_SOURCE[0]##*/}:${LINENO}:${BASH_SUBSHELL} '
 exec 7>>"$BENCH_STEP_TRACE"
 BASH_XTRACEFD=7
 set -x
@@ -66,14 +68,15 @@ timed_readme_commands() {
   load_average >>"$scratch/$name.load"
 }
 
-# step_table NAME: the steps of build.sh and test.sh from NAME.trace, each with its wall time, in
+# step_table NAME: the steps of build.sh and test.sh from NAME.trace (the scripts' own, not what
+# they start in the background, which runs beside the steps that follow), each with its wall time, in
 # the order they ran, then the three phases: set-up (setup.sh), build (the rest of build.sh) and
 # test (the rest of test.sh).
 step_table() {
   local name="$1"
   awk -v end="$(cat "$scratch/$name.end")" '
-    $1 ~ /^\++$/ && $3 ~ /^(build|test)\.sh:[0-9]+$/ {
-      n++; at[n] = $2; where[n] = $3
+    $1 ~ /^\++$/ && $3 ~ /^(build|test)\.sh:[0-9]+:0$/ {
+      n++; at[n] = $2; where[n] = $3; sub(/:0$/, "", where[n])
       text = $0; sub(/^\++ [0-9.]+ [^ ]+ /, "", text); command[n] = text
     }
     END {

@@ -38,18 +38,13 @@ time_parts() {
     timed_part "$name" "set-up: \`bash scripts/setup.sh\`" bash scripts/setup.sh
     timed_part "$name" "build: \`bash scripts/build.sh\`, nothing changed (set-up included)" bash scripts/build.sh
     bash scripts/wine-prefix.sh >/dev/null
-    # One Wine session for all the Windows groups, as in a whole run: a wineserver that stays,
-    # booted on its own (scripts/wine-session.sh says why), ended after the last group. Booted with
-    # this tree's start_session.exe, so that an earlier commit that has none is timed the same way.
-    timed_part "$name" "Wine: a session booted (\`wineserver -p\`, then \`start_session.exe\`)" \
-      bash -c 'source scripts/wine-env.sh && { wineserver -k 2>/dev/null; wineserver -w; } ; wineserver -p && wine "$1" </dev/null >/dev/null 2>&1' \
-      - "$repo/build/windows/bin/start_session.exe"
-    for preset in windows native; do
-      for group in $(test_groups "$preset"); do
-        timed_part "$name" "tests: \`ctest --preset $preset -R '^$group\\.'\`" \
-          bash -c 'ctest --preset "$1" -j "$(nproc)" -R "^$2\\."' - "$preset" "$group"
-      done
-      if [ "$preset" = windows ]; then (source scripts/wine-env.sh && wineserver -k) || true; fi
+    # The Windows groups on a virtual display (the workbench's window tests need one), in one Wine
+    # session, as a whole run has them.
+    bash "$repo/scripts/with-xvfb.sh" bash "$repo/bench/windows_parts.sh" "$scratch/$name.parts" \
+      "$scratch/$name.parts.log" "$repo/build/windows/bin/start_session.exe" "${pin[@]}"
+    for group in $(test_groups native); do
+      timed_part "$name" "tests: \`ctest --preset native -R '^$group\\.'\`" \
+        bash -c 'ctest --preset native -j "$(nproc)" -R "^$1\\."' - "$group"
     done
     timed_part "$name" "fuzz: \`bash tools/module-reader/fuzz.sh\` (its build included)" bash tools/module-reader/fuzz.sh
   )
@@ -88,10 +83,11 @@ part_seconds() {
 parts_table() {
   local before="$1" after="$2"
   printf '| part | %s: seconds | load | %s: seconds | load |\n|---|---:|---|---:|---|\n' "$3" "$4"
+  # In the after run's order, then what only the before run has.
   awk -F'\t' '
     FNR == 1 { file++ }
     { if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 }
-      seconds[file, $1] = $2 (($3 == 0) ? "" : " (status " $3 ")"); load[file, $1] = $4 " → " $5 }
+      seconds[3 - file, $1] = $2 (($3 == 0) ? "" : " (status " $3 ")"); load[3 - file, $1] = $4 " → " $5 }
     END {
       for (i = 1; i <= n; i++) {
         l = order[i]
@@ -99,7 +95,7 @@ parts_table() {
         a = ((2, l) in seconds) ? seconds[2, l] : "—"; al = ((2, l) in load) ? load[2, l] : ""
         printf "| %s | %s | %s | %s | %s |\n", l, b, bl, a, al
       }
-    }' "$scratch/$before.parts" "$scratch/$after.parts"
+    }' "$scratch/$after.parts" "$scratch/$before.parts"
 }
 
 # total_seconds NAME: how long NAME's traced `bash scripts/test.sh` took.
@@ -120,7 +116,8 @@ before_after_section() {
   if [ "$before_rev" = none ]; then
     echo "Each part of \`bash scripts/test.sh\` alone on this tree, $held, built before:"
     echo
-    parts_table after after "—" "this tree"
+    printf '| part | seconds | load |\n|---|---:|---|\n'
+    awk -F'\t' '{ printf "| %s | %s%s | %s → %s |\n", $1, $2, ($3 == 0) ? "" : " (status " $3 ")", $4, $5 }' "$scratch/after.parts"
     return
   fi
   local before_commit

@@ -87,7 +87,7 @@ write_report() {
   cpu="$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
   memory="$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
   commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!SOAK.md' 2>/dev/null || echo ", with uncommitted changes")"
-  report="$(mktemp "$repo/SOAK.md.XXXXXX")"
+  report="$(mktemp "$out/SOAK.md.XXXXXX")"
   {
     echo "# Soak"
     echo
@@ -137,8 +137,8 @@ if ! GAUGE_RANDOM_INPUTS="$callback_inputs" ctest --preset windows -R '^callback
   cp "$out/callbacks.log" "$out/failures/callbacks.log"
   fail "callbacks" "a callback test failed on its seeded inputs; every mismatch with its input's bits is in build/soak/failures/callbacks.log"
 fi
-record "callbacks: every callback under each host control word, and the readout format" \
-  "$callback_inputs seeded inputs each" "$(elapsed "$start")" "passed" \
+record "callbacks: every callback of every module, and the readout format" \
+  "$callback_inputs seeded inputs each, every callback's under each of 0x027F, 0x037F, 0x007F, 0x0F7F" "$(elapsed "$start")" "passed" \
   "$(grep -cE 'Test +#.*Passed' "$out/callbacks.log") test programs: $(grep -E 'Test +#' "$out/callbacks.log" | sed -E 's/.*: ([^ ]+) .*Passed +([0-9.]+) sec/\1 \2 s/' | paste -sd, | sed 's/,/, /g')"
 
 # ---- 2. lives and frames ------------------------------------------------------------------------
