@@ -8,11 +8,14 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 jobs="$(nproc)"
-# Each build is configured once (again when the presets change); after that Ninja reconfigures by
-# itself when a CMake file changes.
+# Each build is configured once (again when the presets change: the stamp is older than they are);
+# after that Ninja reconfigures by itself when a CMake file changes.
 build() {
-  [ -f "build/$1/build.ninja" ] && [ "build/$1/CMakeCache.txt" -nt CMakePresets.json ] ||
+  local stamp="build/$1/.configured-from-presets"
+  if [ ! -f "build/$1/build.ninja" ] || [ ! "$stamp" -nt CMakePresets.json ]; then
     cmake --preset "$1" >/dev/null
+    touch "$stamp"
+  fi
   cmake --build --preset "$1" -j "$jobs"
 }
 build windows
