@@ -196,6 +196,10 @@ TEST_F(AltimeterCallbacks, TextCallbacksWriteWhereTheTextFieldPointsNow) {
 class AltimeterBitExact : public AltimeterCallbacks {
 protected:
     void Check(double altitude, double units, double sixteenths) {
+        // Only results are compared here: the recording host's log of every service call would
+        // otherwise grow by some thirty calls an input, past what a 32-bit process can hold over
+        // a million inputs.
+        gauge_.panel.calls.clear();
         Set(kAltitude, altitude);
         Set(kUnits, units);
         Set(kPressure, sixteenths);
