@@ -6,4 +6,7 @@ add_gauge_module(
   DESCRIPTION "Metric altimeter gauge"
   PRODUCT "Tarvik metric altimeter"
   BITMAPS 4096 art/face.bmp 8192 art/short_hand.bmp 12288 art/long_hand.bmp
-  SOURCES altimeter_records.cpp altimeter_callbacks.cpp ${GAUGE_FRAMEWORK_DIR}/readout_format.cpp)
+  SOURCES altimeter_records.cpp altimeter_callbacks.cpp ${GAUGE_FRAMEWORK_DIR}/readout_format.cpp
+  # Compiled for size, to keep the module under its size goal: measured, the callbacks cost no
+  # more for it (BENCHMARKS.md).
+  SIZE_OPTIMIZED altimeter_callbacks.cpp)

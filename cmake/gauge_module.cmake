@@ -17,6 +17,10 @@ set(GAUGE_MODULE_COMPILE_OPTIONS
   -Wall -Wextra -Werror
   # The records name only the fields they set; every other word is zero by design.
   -Wno-missing-field-initializers)
+# Added for the sources a module compiles for size: the readout format always, and those a gauge
+# names in SIZE_OPTIMIZED. The frame pointer stays out, as at -O2. At -Os the compiler aligns no
+# function, so a routine whose entry must stay aligned says so itself ([[gnu::aligned]]).
+set(GAUGE_SIZE_COMPILE_OPTIONS -Os -fomit-frame-pointer)
 
 # The modules are linked by LLVM's lld, through its GNU-style MinGW front end, rather than GNU ld:
 # lld sets the export, resource and relocation directories from the tables themselves, not from the
@@ -60,15 +64,16 @@ include(${GAUGE_CMAKE_DIR}/gauge_names.cmake)
 # add_gauge_module(NAME <module file name without .gau> VERSION <a.b.c.d> [VERSION_TEXT <text>]
 #                  DESCRIPTION <text> PRODUCT <text>
 #                  BITMAPS <resource number> <file> [<number> <file>...]
-#                  SOURCES <gauge sources...>)
-# Called from a gauge folder's gauge.cmake; files are named relative to that folder. Everything
+#                  SOURCES <gauge sources...> [SIZE_OPTIMIZED <some of those sources...>])
+# Called from a gauge folder's gauge.cmake; files are named relative to that folder. The sources
+# named in SIZE_OPTIMIZED are compiled for size rather than speed. Everything
 # that carries the module's name is made from NAME in the build tree: the export list (library
 # "NAME.gau", ImportTable @1 and Linkage @2 as data), the resource script (the bitmaps in US
 # English) and the version record, so that nothing in the folder can be left half-renamed. The link
 # also writes NAME.map into the gauge's build folder: where each object's code and constants went,
 # for the tests that look at the code alone.
 function(add_gauge_module)
-  cmake_parse_arguments(GAUGE "" "NAME;VERSION;VERSION_TEXT;DESCRIPTION;PRODUCT" "BITMAPS;SOURCES"
+  cmake_parse_arguments(GAUGE "" "NAME;VERSION;VERSION_TEXT;DESCRIPTION;PRODUCT" "BITMAPS;SOURCES;SIZE_OPTIMIZED"
                         ${ARGN})
   set(folder ${CMAKE_CURRENT_LIST_DIR})
   set(where "${folder}/${GAUGE_FOLDER_MARKER}")
@@ -159,6 +164,16 @@ ${bitmap_lines}
     get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${folder}")
     list(APPEND sources "${source}")
   endforeach()
+  # The readout format is compiled for size in every module: measured, it is no slower for it.
+  set(size_sources ${GAUGE_FRAMEWORK_DIR}/readout_format.cpp)
+  foreach(source IN LISTS GAUGE_SIZE_OPTIMIZED)
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${folder}")
+    if(NOT source IN_LIST sources)
+      message(FATAL_ERROR "${where}: SIZE_OPTIMIZED: ${source} is not among the SOURCES")
+    endif()
+    list(APPEND size_sources "${source}")
+  endforeach()
+  set_source_files_properties(${size_sources} PROPERTIES COMPILE_OPTIONS "${GAUGE_SIZE_COMPILE_OPTIONS}")
   add_library(${GAUGE_NAME} SHARED
     ${sources} ${GAUGE_FRAMEWORK_SOURCES}
     ${generated}/${GAUGE_NAME}.def
