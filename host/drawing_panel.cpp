@@ -14,26 +14,66 @@ DrawingPanel* live_panel = nullptr;
 // chain, counted from 1, so it is never zero.
 constexpr uint32_t kFirstImageRef = 1;
 
-uint32_t HOST_CALL QueryElements(ElementHeader* first) { return uint32_t(ChainFrom(first).size()); }
+uint32_t HOST_CALL QueryElements(ElementHeader* first) {
+    live_panel->Count(Service::QueryElements);
+    return uint32_t(ChainFrom(first).size());
+}
 uint32_t HOST_CALL InstallElements(ElementHeader* first, uint32_t) {
+    live_panel->Count(Service::InstallElements);
     return live_panel->Install(first);
 }
-uint32_t HOST_CALL InitializeElements(ElementHeader*) { return 1; }
-uint32_t HOST_CALL UpdateElements(ElementHeader*) { return live_panel->Update(); }
-uint32_t HOST_CALL GenerateElements(ElementHeader*, uint32_t) { return 1; }
-uint32_t HOST_CALL DrawElements(ElementHeader*) { return live_panel->Draw(); }
-uint32_t HOST_CALL KillElements(ElementHeader*) { return live_panel->Kill(); }
-uint32_t HOST_CALL InstallMouseRects(MouseRect*, GaugeHeader*, uint32_t) { return 1; }
-uint32_t HOST_CALL RegisterMouseRects(MouseRect*, GaugeHeader*) { return 1; }
-uint32_t HOST_CALL UnregisterMouseRects(MouseRect*, GaugeHeader*) { return 1; }
+uint32_t HOST_CALL InitializeElements(ElementHeader*) {
+    live_panel->Count(Service::InitializeElements);
+    return 1;
+}
+uint32_t HOST_CALL UpdateElements(ElementHeader*) {
+    live_panel->Count(Service::UpdateElements);
+    return live_panel->Update();
+}
+uint32_t HOST_CALL GenerateElements(ElementHeader*, uint32_t) {
+    live_panel->Count(Service::GenerateElements);
+    return 1;
+}
+uint32_t HOST_CALL DrawElements(ElementHeader*) {
+    live_panel->Count(Service::DrawElements);
+    return live_panel->Draw();
+}
+uint32_t HOST_CALL KillElements(ElementHeader*) {
+    live_panel->Count(Service::KillElements);
+    return live_panel->Kill();
+}
+uint32_t HOST_CALL InstallMouseRects(MouseRect* rects, GaugeHeader*, uint32_t) {
+    live_panel->Count(Service::InstallMouseRects);
+    live_panel->InstallMouse(rects);
+    return 1;
+}
+uint32_t HOST_CALL RegisterMouseRects(MouseRect* rects, GaugeHeader*) {
+    live_panel->Count(Service::RegisterMouseRects);
+    live_panel->RegisterMouse(rects);
+    return 1;
+}
+uint32_t HOST_CALL UnregisterMouseRects(MouseRect*, GaugeHeader*) {
+    live_panel->Count(Service::UnregisterMouseRects);
+    live_panel->UnregisterMouse();
+    return 1;
+}
 uint32_t HOST_CALL InitializeVariable(HostVariable* variable) {
+    live_panel->Count(Service::InitializeVariable);
     live_panel->WriteValue(variable);
     return 1;
 }
 uint32_t HOST_CALL RefreshVariable(HostVariable* variable) {
+    live_panel->Count(Service::RefreshVariable);
     live_panel->WriteValue(variable);
     return 1;
 }
+
+uint16_t ControlWord() {
+    uint16_t word;
+    asm volatile("fnstcw %0" : "=m"(word) : : "memory");
+    return word;
+}
+void LoadControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word) : "memory"); }
 
 const char* KindName(uint32_t kind) {
     switch (kind) {
@@ -182,25 +222,62 @@ uint32_t DrawingPanel::Install(ElementHeader* first) {
     return 1;
 }
 
+bool DrawingPanel::CallCallback(ElementState& state, uint16_t word, double& result) {
+    uint16_t host_word = ControlWord();
+    // The word is changed inside the guard, so that after a fault the guard puts the host's back.
+    auto under_word = [&](auto call) {
+        LoadControlWord(word);
+        volatile double value = call();
+        state.word_after = ControlWord();
+        LoadControlWord(host_word);
+        result = value;
+    };
+    if (state.element->kind == kNeedle) {
+        auto& needle = *reinterpret_cast<NeedleElement*>(state.element);
+        needle.source.value = VariableValue(needle.source.token);
+        return CallModule(state.where + ": value callback",
+                          [&] { under_word([&] { return needle.value_fn(&needle.source); }); });
+    }
+    auto& string = *reinterpret_cast<StringElement*>(state.element);
+    state.text.fill(0);
+    bool returned = CallModule(state.where + ": text callback",
+                               [&] { under_word([&] { return string.text_fn(0); }); });
+    state.text.back() = 0;  // whatever the callback wrote, the text ends inside the buffer
+    return returned;
+}
+
 uint32_t DrawingPanel::Update() {
     for (ElementState& state : elements_) {
-        if (state.element->kind == kNeedle) {
-            auto& needle = *reinterpret_cast<NeedleElement*>(state.element);
-            needle.source.value = VariableValue(needle.source.token);
-            if (!CallModule(state.where + ": value callback",
-                            [&] { state.value = needle.value_fn(&needle.source); }))
-                return 1;  // nothing more of the module is called; the life ends
-            state.turn = NeedleTurn(needle, state.value);
-        } else if (state.element->kind == kString) {
-            auto& string = *reinterpret_cast<StringElement*>(state.element);
-            state.text.fill(0);
-            bool returned = CallModule(state.where + ": text callback",
-                                       [&] { state.value = string.text_fn(0); });
-            state.text.back() = 0;  // whatever the callback wrote, the text ends inside the buffer
-            if (!returned) return 1;
-        }
+        if (state.element->kind != kNeedle && state.element->kind != kString) continue;
+        // After a fault nothing more of the module is called; the life ends.
+        if (!CallCallback(state, callback_control_word, state.value)) return 1;
+        if (state.element->kind == kNeedle)
+            state.turn = NeedleTurn(*reinterpret_cast<NeedleElement*>(state.element), state.value);
     }
     return 1;
+}
+
+std::optional<std::vector<std::optional<double>>> DrawingPanel::CallbackResultsUnder(uint16_t word) {
+    std::vector<std::optional<double>> results(elements_.size());
+    counting_ = false;
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        ElementState& state = elements_[i];
+        if (state.element->kind != kNeedle && state.element->kind != kString) continue;
+        // The text and word of the frame on screen stay.
+        std::array<char, ElementState::kTextCapacity> text = state.text;
+        uint16_t word_after = state.word_after;
+        double result = 0;
+        bool returned = CallCallback(state, word, result);
+        state.text = text;
+        state.word_after = word_after;
+        if (!returned) {
+            counting_ = true;
+            return std::nullopt;
+        }
+        results[i] = result;
+    }
+    counting_ = true;
+    return results;
 }
 
 uint32_t DrawingPanel::Draw() {

@@ -32,6 +32,7 @@
 #include "drawing_picture.h"
 #include "gauge_module.h"
 #include "guarded_call.h"
+#include "recording_panel.h"
 
 // What the host keeps for one element of an installed chain.
 struct ElementState {
@@ -43,7 +44,14 @@ struct ElementState {
     double turn = 0.0;                      // needle: degrees the bitmap is turned by
     std::array<char, kTextCapacity> text{}; // string: the buffer the module writes into
     std::string where;                      // "gauge \"Altimeter\": element 4 (needle, bitmap 8192)"
+    uint16_t word_after = 0;                // the x87 control word its callback left behind
 };
+
+// The x87 control words a host might call with: Windows' start-up word (53-bit precision), Wine's
+// and many C runtimes' (64-bit), and what Direct3D sets unless asked not to (24-bit).
+constexpr uint16_t kControlWord53Bit = 0x027F;
+constexpr uint16_t kControlWord64Bit = 0x037F;
+constexpr uint16_t kControlWord24Bit = 0x007F;
 
 class DrawingPanel {
 public:
@@ -76,6 +84,29 @@ public:
     // Tokens the module asked for: variables it initialised or refreshed, and needle sources.
     const std::set<uint32_t>& tokens_used() const { return tokens_used_; }
 
+    // The x87 control word every element callback is called with. The host's own word is put back
+    // after each callback, so the host's drawing never runs under the gauge's word.
+    uint16_t callback_control_word = kControlWord53Bit;
+
+    // Each callback's result for the current variables with its callback called again under `word`,
+    // by element index (nothing for a static image). The texts, values and service counts of the
+    // frame drawn stay as they were. Nothing when a callback faulted.
+    std::optional<std::vector<std::optional<double>>> CallbackResultsUnder(uint16_t word);
+
+    // How often the module called each service since ResetServiceCounts().
+    const std::map<Service, int>& service_counts() const { return service_counts_; }
+    void ResetServiceCounts() { service_counts_.clear(); }
+    void Count(Service service) {
+        if (counting_) ++service_counts_[service];
+    }
+
+    // The mouse list the gauge registered (InstallMouseRects, then RegisterMouseRects), until it
+    // unregisters it; null when none is registered.
+    const MouseRect* mouse_rects() const { return registered_ ? mouse_rects_ : nullptr; }
+    void InstallMouse(const MouseRect* rects) { mouse_rects_ = rects, registered_ = false; }
+    void RegisterMouse(const MouseRect* rects) { registered_ = rects && rects == mouse_rects_; }
+    void UnregisterMouse() { registered_ = false; }
+
     // What went wrong while installing (a bitmap missing, a chain too long); empty when all is well.
     const std::vector<std::string>& problems() const { return problems_; }
 
@@ -97,6 +128,9 @@ public:
     void WriteValue(HostVariable* variable);
 
 private:
+    // Calls the element's value or text callback under `word`; false when it faulted.
+    bool CallCallback(ElementState& state, uint16_t word, double& result);
+
     const GaugeModule& module_;
     std::string gauge_label_ = "the gauge";
     std::optional<Fault> fault_;
@@ -106,6 +140,10 @@ private:
     std::vector<std::string> problems_;
     Picture picture_;
     int draw_count_ = 0;
+    std::map<Service, int> service_counts_;
+    bool counting_ = true;
+    const MouseRect* mouse_rects_ = nullptr;
+    bool registered_ = false;
 };
 
 // The chain from `first` in link order: each element, then the elements of its next_list. At most

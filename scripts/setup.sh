@@ -17,6 +17,9 @@ PACKAGES=(
   # zlib for the Windows side (animations); for the animation tests, an APNG decoder of their own
   # and ImageMagick to read the frames' pixels
   libz-mingw-w64-dev apngdis imagemagick
+  # the workbench's window tests and screenshots: a virtual X display (ImageMagick's import takes
+  # the screenshots), and xdotool to point at the gauge for docs/workbench.png
+  xvfb xdotool
 )
 
 missing=()

@@ -34,26 +34,6 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
-bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The module as given, or, for a bare file name not in the current folder, the one in this build's
-// modules folder.
-std::string ResolveModule(const std::string& given) {
-    if (!FileExists(given) && given.find_first_of("/\\:") == std::string::npos &&
-        FileExists(ModulePath(given.c_str())))
-        return ModulePath(given.c_str());
-    return given;
-}
-
-// A full path, so that LoadLibrary searches nowhere else for the file.
-std::string FullPath(const std::string& path) {
-    char full[MAX_PATH];
-    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH ? std::string(full) : path;
-}
-
 std::string FileName(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -173,7 +153,7 @@ int main(int argc, char** argv) {
     }
 
     // Messages name the module as the user wrote it, not in the form Windows made of it.
-    std::string path = ResolveModule(request.module);
+    std::string path = ResolveModulePath(request.module);
     if (std::string problem = ModuleFileProblem(path); !problem.empty())
         return Fail(kExitCannotDraw, problem);
     GaugeModule module(FullPath(path));
