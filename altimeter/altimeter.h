@@ -10,7 +10,7 @@ extern StringElement AltitudeReadout;
 extern StringElement PressureReadout;
 extern NeedleElement ShortHand;
 extern NeedleElement LongHand;
-extern MouseRect AltimeterMouseRects[3];
+extern MouseList<3> AltimeterMouseRects;
 
 // Stand-alone variables: initialised by GaugeInitialize, refreshed by the callbacks before each read.
 extern HostVariable UnitsVar;
@@ -24,4 +24,4 @@ double HOST_CALL PressureText(uint32_t unused);
 }
 
 using AltimeterRoutines = GaugeRoutines<AltimeterHeader, AltimeterBackground, AltimeterMouseRects,
-                                        UnitsVar, AltitudeVar, PressureVar>;
+                                        StandaloneVariables<UnitsVar, AltitudeVar, PressureVar>>;

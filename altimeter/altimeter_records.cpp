@@ -16,17 +16,13 @@ constexpr uint32_t kReadoutText = kTextSingleLine | kTextCentredVertically | kTe
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr uint32_t kWindowGrey = 0x00282828;
 
-constinit ElementList AltimeterTop = {&AltimeterBackground.header, nullptr};
-constinit ElementList AfterBackground = {&AltitudeReadout.header, nullptr};
-constinit ElementList AfterAltitude = {&PressureReadout.header, nullptr};
-constinit ElementList AfterPressure = {&ShortHand.header, nullptr};
-constinit ElementList AfterShortHand = {&LongHand.header, nullptr};
-
-constexpr StringElement Readout(PixelPair position, BoxSize box, StringTextFn text_fn,
-                                uint32_t char_count, ElementList* next) {
+// The two readouts differ only in place, size, callback and width.
+constexpr StringRow Readout(PixelPair position, BoxSize box, StringTextFn text_fn,
+                            uint32_t char_count, ElementList* next) {
     return {
-        .header = {.kind = kString, .resource_id = kNoResource, .position = position,
-                   .gauge = &AltimeterHeader, .next_list = next, .draw_flags = 6},
+        .position = position,
+        .next = next,
+        .draw_flags = 6,
         .text_fn = text_fn,
         .box = box,
         .fore_color = kWhite,
@@ -40,12 +36,15 @@ constexpr StringElement Readout(PixelPair position, BoxSize box, StringTextFn te
     };
 }
 
-constexpr NeedleElement Hand(uint32_t bitmap, NeedleValueFn value_fn, ElementList* next) {
+// The two hands differ only in bitmap and callback: both turn about the dial centre.
+constexpr NeedleRow Hand(uint32_t bitmap, NeedleValueFn value_fn, ElementList* next) {
     return {
-        .header = {.kind = kNeedle, .resource_id = bitmap, .position = kDialCentre,
-                   .pivot = kHandPivot, .gauge = &AltimeterHeader, .next_list = next,
-                   .draw_flags = 7},
-        .source = {.token = kAltitudeToken},
+        .bitmap = bitmap,
+        .position = kDialCentre,
+        .pivot = kHandPivot,
+        .next = next,
+        .draw_flags = 7,
+        .token = kAltitudeToken,
         .value_fn = value_fn,
         .param_x = 12,
         .param_y = 155,
@@ -56,7 +55,7 @@ constexpr NeedleElement Hand(uint32_t bitmap, NeedleValueFn value_fn, ElementLis
 extern "C" {
 
 constinit GaugeHeader AltimeterHeader =
-    GaugeHeaderOf<AltimeterRoutines>("Altimeter", &AltimeterTop, 80);
+    GaugeHeaderOf<AltimeterRoutines>("Altimeter", &ListOf<AltimeterBackground>, 80);
 
 constinit LinkageRecord Linkage = LinkageOf(AltimeterHeader);
 
@@ -64,22 +63,20 @@ constinit HostVariable UnitsVar = {.token = kUnitsToken};
 constinit HostVariable AltitudeVar = {.token = kAltitudeToken};
 constinit HostVariable PressureVar = {.token = kPressureToken};
 
-constinit StaticImageElement AltimeterBackground = {
-    .header = {.kind = kStaticImage, .resource_id = kFaceBitmap, .position = {0, 0},
-               .gauge = &AltimeterHeader, .next_list = &AfterBackground, .draw_flags = 7},
-};
+constinit StaticImageElement AltimeterBackground = StaticImage(AltimeterHeader, {
+    .bitmap = kFaceBitmap, .position = {0, 0}, .next = &ListOf<AltitudeReadout>, .draw_flags = 7,
+});
 
-//                                          position     box (w, h)  callback      chars  next
-constinit StringElement AltitudeReadout = Readout({84, 88},  {135, 40}, AltitudeText, 5, &AfterAltitude);
-constinit StringElement PressureReadout = Readout({104, 174}, {96, 40}, PressureText, 4, &AfterPressure);
+//                                                               position   box (w, h)  callback      chars  next
+constinit StringElement AltitudeReadout = String(AltimeterHeader, Readout({84, 88},  {135, 40}, AltitudeText, 5, &ListOf<PressureReadout>));
+constinit StringElement PressureReadout = String(AltimeterHeader, Readout({104, 174}, {96, 40}, PressureText, 4, &ListOf<ShortHand>));
 
-constinit NeedleElement ShortHand = Hand(kShortHandBitmap, ShortHandValue, &AfterShortHand);
-constinit NeedleElement LongHand = Hand(kLongHandBitmap, LongHandValue, nullptr);
+constinit NeedleElement ShortHand = Needle(AltimeterHeader, Hand(kShortHandBitmap, ShortHandValue, &ListOf<LongHand>));
+constinit NeedleElement LongHand = Needle(AltimeterHeader, Hand(kLongHandBitmap, LongHandValue, nullptr));
 
-constinit MouseRect AltimeterMouseRects[3] = {
+constinit MouseList<3> AltimeterMouseRects = MouseListOf(
     Region(0, 0, 0, 0, 0xA001),
     EndOfRegion(),
-    EndOfList(),
-};
+    EndOfList());
 
 }

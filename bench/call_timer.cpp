@@ -17,11 +17,10 @@ double TicksPerSecond() {
     return static_cast<double>(frequency.QuadPart);
 }
 
-double Now() {
-    static const double ticks_per_second = TicksPerSecond();
+int64_t Ticks() {
     LARGE_INTEGER ticks;
     QueryPerformanceCounter(&ticks);
-    return static_cast<double>(ticks.QuadPart) / ticks_per_second;
+    return ticks.QuadPart;
 }
 
 // Linear interpolation between order statistics, as most statistics packages do.
@@ -40,10 +39,15 @@ size_t CallTimer::Add(std::string name, CallLoop loop) {
     return routines_.size() - 1;
 }
 
+// The loop runs under the host control word it sets, and that word is still in force when the
+// time is worked out: the ticks are therefore subtracted as integers, and only the difference, a
+// few tens of thousands, goes through the x87 (exact even at 24-bit precision), never the
+// counter's own value, whose low digits a 24-bit word would round away.
 double CallTimer::Seconds(TimedRoutine& routine, uint32_t calls) const {
-    double start = Now();
+    static const double ticks_per_second = TicksPerSecond();
+    int64_t start = Ticks();
     routine.loop(calls);
-    return Now() - start;
+    return static_cast<double>(Ticks() - start) / ticks_per_second;
 }
 
 void CallTimer::Calibrate(double round_ms) {

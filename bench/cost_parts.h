@@ -1,8 +1,8 @@
 // The ingredients of the modules' callbacks, one added at a time, each in a routine of the needle
 // shape (handed a HostVariable, returning a double) and built from the framework's own primitives
-// with the modules' flags, so that the gap between a callback and its floor can be split into what
-// each ingredient costs. A few are alternatives the modules do not use, measured for comparison;
-// their labels say so.
+// with the modules' flags, so that the gap between a callback and its floor or its conventional
+// build can be split into what each ingredient costs. A few are what a conventional build does, or
+// alternatives the modules do not use; their labels say so.
 #pragma once
 
 #include "../framework/host_variable.h"
@@ -20,15 +20,17 @@ enum CostPartIndex {
     kPartWordTest,
     kPartPlain,
     kPartPlainHeld,
+    kPartBitsThenPlain,
     kPartWindow,
-    kPartWindowMultiply,
-    kPartWindowMultiplyHeld,
-    kPartWindowScaledMultiply,
-    kPartWindowDivide,
+    kPartWindowProduct,
+    kPartWindowScaledHeld,
     kPartPressureDivision,
-    kPartProductSixteenth,
+    kPartFscaleDivision,
     kPartFormat,
     kPartPressureComputation,
     kCostPartCount,
 };
 extern const CostPart kCostParts[kCostPartCount];
+
+// Where the division ingredients leave their quotient.
+extern double pressure_quotient;

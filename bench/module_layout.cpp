@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,15 @@ namespace {
 constexpr uint32_t kBitmapResource = 2;   // RT_BITMAP
 constexpr uint32_t kVersionResource = 16; // RT_VERSION
 constexpr uint32_t kSubdirectoryBit = 0x80000000u;
+
+std::string Format(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
 
 class FileBytes {
 public:
@@ -96,6 +107,12 @@ private:
 
 }  // namespace
 
+bool SectionBytes::executable() const { return characteristics & IMAGE_SCN_MEM_EXECUTE; }
+bool SectionBytes::writable() const { return characteristics & IMAGE_SCN_MEM_WRITE; }
+std::string SectionBytes::Access() const {
+    return std::string("read") + (writable() ? ", write" : "") + (executable() ? ", execute" : "");
+}
+
 uint32_t ModuleLayout::BitmapBytesNeeded() const {
     uint32_t total = 0;
     for (const auto& bitmap : bitmaps) total += bitmap.needed;
@@ -130,6 +147,8 @@ ModuleLayout ReadModuleLayout(const std::string& path) {
     size_t section_table = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
                            nt.FileHeader.SizeOfOptionalHeader;
     unsigned count = nt.FileHeader.NumberOfSections;
+    layout.dos_bytes = static_cast<uint32_t>(dos.e_lfanew);
+    layout.pe_header_bytes = static_cast<uint32_t>(section_table - dos.e_lfanew);
     layout.header_content =
         static_cast<uint32_t>(section_table + count * sizeof(IMAGE_SECTION_HEADER));
 
@@ -143,17 +162,33 @@ ModuleLayout ReadModuleLayout(const std::string& path) {
         char name[IMAGE_SIZEOF_SHORT_NAME + 1] = {};
         std::memcpy(name, section.Name, IMAGE_SIZEOF_SHORT_NAME);
         uint32_t content = std::min<uint32_t>(section.Misc.VirtualSize, section.SizeOfRawData);
-        layout.sections.push_back({name, content, section.SizeOfRawData});
+        SectionBytes bytes{name, content, section.SizeOfRawData, section.Characteristics, {}};
+        // The directory tables a host or the loader finds in this section.
+        static const std::pair<int, const char*> kTables[] = {
+            {IMAGE_DIRECTORY_ENTRY_EXPORT, "export table"},
+            {IMAGE_DIRECTORY_ENTRY_IMPORT, "import table"},
+            {IMAGE_DIRECTORY_ENTRY_RESOURCE, "resources"},
+            {IMAGE_DIRECTORY_ENTRY_BASERELOC, "base relocations"},
+        };
+        for (const auto& [index, what] : kTables) {
+            const IMAGE_DATA_DIRECTORY& d = nt.OptionalHeader.DataDirectory[index];
+            if (d.Size != 0 && d.VirtualAddress >= section.VirtualAddress &&
+                d.VirtualAddress < section.VirtualAddress + section.Misc.VirtualSize)
+                bytes.tables.push_back(Format("%s (%u bytes)", what, d.Size));
+        }
+        layout.sections.push_back(bytes);
         end_of_sections =
             std::max<uint32_t>(end_of_sections, section.PointerToRawData + section.SizeOfRawData);
 
-        if (std::strcmp(name, ".rsrc") == 0) {
+        const IMAGE_DATA_DIRECTORY& resources = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
+        if (resources.Size != 0 && resources.VirtualAddress == section.VirtualAddress) {
             ResourceWalk walk(file, layout, section.PointerToRawData, section.VirtualAddress);
             if (!walk.Walk(0, 0, 0, 0)) {
                 layout.error = path + ": resource tree points outside the file";
                 return layout;
             }
             layout.resource_directory_bytes = content - walk.data_bytes;
+            layout.resource_section_file_bytes = section.SizeOfRawData;
         }
     }
     layout.trailing_bytes = layout.file_size - std::min(layout.file_size, end_of_sections);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_records.h"
+#include "conventional_callbacks.h"
 #include "snprintf_readouts.h"
 
 namespace {
@@ -66,7 +67,7 @@ void CheckCase(const Gauges& gauges, const Inputs& inputs, const Expected& e, ui
     CheckClose(Where("MainNeedleValue", inputs, word), e.main_needle, results[4]);
     CheckClose(Where("SecondNeedleValue", inputs, word), e.second_needle, results[5]);
 
-    // The conventional builds are timed under Windows' own word only, and checked there.
+    // The snprintf builds are timed under Windows' own word only, and checked there.
     if (word != kHostWords[0].word) return;
     struct {
         const char* name;
@@ -84,6 +85,22 @@ void CheckCase(const Gauges& gauges, const Inputs& inputs, const Expected& e, ui
         CheckClose(Where(row.name, inputs, word), row.value, row.fn(0));
         CheckText(Where(row.name, inputs, word), row.text, row.buffer);
     }
+
+    // The conventional build, which is exact under this word too.
+    struct {
+        const char* name;
+        double got, expected;
+    } plain[] = {
+        {"conventional ShortHandValue", conventional::ShortHandValue(&a.short_hand->source), e.short_hand},
+        {"conventional LongHandValue", conventional::LongHandValue(&a.long_hand->source), e.long_hand},
+        {"conventional MainNeedleValue", conventional::MainNeedleValue(&t.main_needle->source), e.main_needle},
+        {"conventional SecondNeedleValue", conventional::SecondNeedleValue(&t.second_needle->source), e.second_needle},
+    };
+    for (const auto& row : plain) CheckClose(Where(row.name, inputs, word), row.expected, row.got);
+    CheckClose(Where("conventional AltitudeText", inputs, word), e.metres, conventional::AltitudeText(0));
+    CheckText(Where("conventional AltitudeText", inputs, word), e.altitude_text, BenchAltitudeText);
+    CheckClose(Where("conventional PressureText", inputs, word), e.millibars, conventional::PressureText(0));
+    CheckText(Where("conventional PressureText", inputs, word), e.pressure_text, BenchPressureText);
 }
 
 }  // namespace

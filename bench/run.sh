@@ -140,6 +140,16 @@ bash scripts/wine-run.sh build/windows/bin/gauge_bench.exe --rounds "$rounds" >"
   2>"$scratch/bench.err" || { cat "$scratch/bench.err" >&2; exit 1; }
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
+# ---- 2b. The workbench: from a changed value to the picture on the screen ----------------------
+
+# On a virtual display large enough for the temperature gauge at zoom 4, pinned to the last core.
+echo "bench: timing the workbench's frames"
+workbench_load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+bash scripts/with-xvfb.sh --screen 2560x2100 taskset -c "$(($(nproc) - 1))" \
+  bash scripts/wine-run.sh build/windows/bin/workbench_latency.exe >"$scratch/workbench.md" \
+  2>"$scratch/workbench.err" || { cat "$scratch/workbench.err" >&2; exit 1; }
+workbench_load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
+
 # ---- 3. BENCHMARKS.md ---------------------------------------------------------------------------
 
 cpu="$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
@@ -170,6 +180,13 @@ commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!BENCHMARKS.
   echo "## Callbacks and lifecycle routines"
   echo
   cat "$scratch/bench.md"
+  echo
+  echo "## The workbench: from a changed value to the screen"
+  echo
+  echo "\`build/windows/bin/workbench_latency.exe\` on a virtual display, pinned to one core; load"
+  echo "average $workbench_load_before before, $workbench_load_after after. \`bench/README.md\` says how it is measured."
+  echo
+  cat "$scratch/workbench.md"
   echo
   echo "## Wall time of the README's commands"
   echo

@@ -19,25 +19,32 @@ double Refreshed(HostVariable& variable) {
     return variable.value;
 }
 
-// The module's units rule and division, with the framework's own primitives: the division is a
-// product with 1/16 where the host's word keeps a double's 53 bits (exact there), else the
-// framework's division inside its window.
+// The module's units rule and division, with the framework's own primitives: the plain product
+// where the host's word rounds like doubles and the altitude keeps it normal, else the product in a
+// window; the division by 16 as a lower exponent where the quotient is a normal double.
 double Metres() {
     double altitude = Refreshed(Bench.altitude);
-    bool tiny = ieee::MayLeaveNormalRange(Bench.altitude.value);
+    bool plain = ieee::ProductsStayNormal<kMetresPerFoot>(Bench.altitude.value);
     double selector = Refreshed(Bench.units);
     if (__builtin_bit_cast(uint64_t, selector) == __builtin_bit_cast(uint64_t, kMetricSelector))
         return altitude;
-    return ieee::AsDoubles([tiny](double a) { return ieee::Multiply(a, kMetresPerFoot, tiny); },
-                           altitude);
+    if (!plain) return ieee::ExactProduct(altitude, kMetresPerFoot);
+    ieee::HostWord host;
+    if (host.RoundsLikeDoubles()) return altitude * kMetresPerFoot;
+    ieee::DoubleWindow window(host);
+    return window.Close(window.Enter(altitude) * kMetresPerFoot);
 }
 
 double Millibars() {
-    double sixteenths = Refreshed(Bench.pressure);
-    bool tiny = ieee::MayLeaveNormalRange(Bench.pressure.value);
-    if (!tiny) return ieee::ScaleByPowerOfTwo(sixteenths, -4);
-    return ieee::AsDoubles(
-        [tiny](double s) { return ieee::Divide(s, kSixteenthsPerMillibar, tiny); }, sixteenths);
+    Refreshed(Bench.pressure);
+    uint32_t high = ieee::HighWord(Bench.pressure.value);
+    uint32_t exponent = (high >> ieee::kExponentShift) & ieee::kExponentAllOnes;
+    if (exponent - 5 < ieee::kExponentAllOnes - 5) {
+        uint64_t bits = (uint64_t{high - (4u << ieee::kExponentShift)} << 32) |
+                        ieee::LowWord(Bench.pressure.value);
+        return __builtin_bit_cast(double, bits);
+    }
+    return ieee::ExactProduct(Bench.pressure.value, 1 / kSixteenthsPerMillibar);
 }
 
 }  // namespace

@@ -8,6 +8,27 @@ function(add_wine_test)
   string(REPLACE "." "_" target "${TEST_NAME}")
   add_executable(${target} ${TEST_SOURCES})
   target_link_libraries(${target} PRIVATE gauge_host GTest::gtest_main ${TEST_LIBRARIES})
-  add_dependencies(${target} tarvik morvel)
+  add_dependencies(${target} gauge_modules)
   add_test(NAME ${TEST_NAME} COMMAND ${target})
+endfunction()
+
+# add_module_test(NAME <ctest name> SOURCES <files...> [LIBRARIES <libs...>])
+# A GoogleTest program that needs no knowledge of a gauge's values, run once for every gauge module
+# the build makes: ctest calls each run <ctest name>.<module> and hands it the module's file name
+# in GAUGE_MODULE (see tests/common/module_under_test.h).
+function(add_module_test)
+  cmake_parse_arguments(TEST "" "NAME" "SOURCES;LIBRARIES" ${ARGN})
+  string(REPLACE "." "_" target "${TEST_NAME}")
+  add_executable(${target} ${TEST_SOURCES})
+  target_link_libraries(${target} PRIVATE gauge_host GTest::gtest_main module_under_test
+                        ${TEST_LIBRARIES})
+  add_dependencies(${target} gauge_modules)
+  get_property(modules GLOBAL PROPERTY GAUGE_MODULES)
+  list(TRANSFORM modules APPEND ".gau" OUTPUT_VARIABLE files)
+  list(JOIN files "," every_module)
+  foreach(module IN LISTS modules)
+    add_test(NAME ${TEST_NAME}.${module} COMMAND ${target})
+    set_tests_properties(${TEST_NAME}.${module} PROPERTIES
+      ENVIRONMENT "GAUGE_MODULE=${module}.gau;GAUGE_MODULES=${every_module}")
+  endforeach()
 endfunction()

@@ -2,13 +2,24 @@
 // matching host service with the gauge's own records and returns that service's result unchanged.
 // A gauge instantiates GaugeRoutines with its header, background, mouse list and the stand-alone
 // variables the host must initialise; that list of variables is the only thing gauges differ in.
+// A gauge without mouse areas leaves the mouse list out and hands the host NoMouseRects, a list
+// of its end record alone; one without stand-alone variables leaves those out too.
 #pragma once
 
+#include "build_checks.h"
+#include "element_builders.h"
 #include "mouse_records.h"
 #include "panel_binding.h"
 
-template <GaugeHeader& header, StaticImageElement& background, auto& mouse_rects,
-          HostVariable&... standalone_variables>
+// The stand-alone variables GaugeInitialize hands to InitializeVariable, one call each, in this
+// order: variables the gauge's callbacks refresh themselves, unlike a needle's own `source`.
+template <HostVariable&... variables>
+struct StandaloneVariables {
+    static void InitializeEach() { (Panel().InitializeVariable(&variables), ...); }
+};
+
+template <GaugeHeader& header, StaticImageElement& background, auto& mouse_list = NoMouseRects,
+          class Variables = StandaloneVariables<>>
 struct GaugeRoutines {
     static uint32_t HOST_CALL GaugeQuery() {
         // Found through the header at each call; the same element the other routines use.
@@ -19,12 +30,12 @@ struct GaugeRoutines {
         Panel().InstallElements(&background.header, word);
         // The host has stored image_ref by now; read it once, after the install.
         uint32_t image_ref_plus_4 = background.image_ref + 4;
-        Panel().InstallMouseRects(mouse_rects, &header, image_ref_plus_4);
-        return Panel().RegisterMouseRects(mouse_rects, &header);
+        Panel().InstallMouseRects(FirstMouseRect(mouse_list), &header, image_ref_plus_4);
+        return Panel().RegisterMouseRects(FirstMouseRect(mouse_list), &header);
     }
 
     static uint32_t HOST_CALL GaugeInitialize() {
-        (Panel().InitializeVariable(&standalone_variables), ...);
+        Variables::InitializeEach();
         return Panel().InitializeElements(&background.header);
     }
 
@@ -37,15 +48,26 @@ struct GaugeRoutines {
     static uint32_t HOST_CALL GaugeDraw() { return Panel().DrawElements(&background.header); }
 
     static uint32_t HOST_CALL GaugeKill() {
-        Panel().UnregisterMouseRects(mouse_rects, &header);
+        Panel().UnregisterMouseRects(FirstMouseRect(mouse_list), &header);
         return Panel().KillElements(&background.header);
     }
 };
 
+// The gauge's name goes to the host as single-byte text. Only printable ASCII means the same in
+// every code page the host may read it in.
+constexpr bool IsPortableGaugeName(const char* name) {
+    int length = 0;
+    for (; name[length] != 0; ++length)
+        if (name[length] < 0x20 || name[length] > 0x7E) return false;
+    return length > 0;
+}
+
 // The header of a gauge whose routines are `Routines`; every field not named here is zero.
 template <class Routines>
-constexpr GaugeHeader GaugeHeaderOf(const char* name, ElementList* top_elements,
+consteval GaugeHeader GaugeHeaderOf(const char* name, ElementList* top_elements,
                                     uint32_t nominal_size) {
+    build_check::Require(IsPortableGaugeName(name),
+                         "the gauge name is printable ASCII (space to '~'), at least one character");
     return {
         .layout_version = kGaugeLayoutVersion,
         .gauge_name = name,

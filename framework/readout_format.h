@@ -8,7 +8,9 @@
 // need more (at width 5: above 99999 or below -9999 once rounded), and a NaN or an infinity, shows
 // as `width` asterisks instead.
 //
-// The work is done on the double's bits in integer arithmetic, so the x87 control word plays no part.
+// The work is done on the double's bits in integer arithmetic, so the x87 control word plays no
+// part. The value is taken where it lies in memory: its words are read as integers, never loaded
+// onto the x87.
 #pragma once
 
 #include <stdint.h>
@@ -17,4 +19,4 @@ constexpr char kReadoutOverflowFill = '*';
 constexpr uint32_t kReadoutMaxWidth = 9;
 
 // Writes exactly `width` characters (1 to kReadoutMaxWidth) and a zero byte to `out`.
-void FormatReadout(char* out, double value, uint32_t width);
+void FormatReadout(char* out, const double& value, uint32_t width);

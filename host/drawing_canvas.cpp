@@ -1,5 +1,6 @@
 #include "drawing_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -58,15 +59,16 @@ Canvas::~Canvas() {
 
 void Canvas::DrawImage(const KeyedBitmap& bitmap, PixelPair at) {
     GdiFlush();
-    Gdiplus::Bitmap target = Borrow(bits_, width_, height_);
-    Gdiplus::Bitmap source = Borrow(Pixels(bitmap), bitmap.width, bitmap.height);
-    Gdiplus::Graphics graphics(&target);
-    // One source pixel to one canvas pixel: no resampling, so the art arrives unchanged.
-    graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    graphics.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
-    graphics.DrawImage(&source, Gdiplus::Rect(at.x, at.y, bitmap.width, bitmap.height), 0, 0,
-                       bitmap.width, bitmap.height, Gdiplus::UnitPixel);
+    // One bitmap pixel to one canvas pixel, and every pixel of a keyed bitmap opaque or see-through:
+    // laid over the canvas, an opaque pixel replaces what is there and a see-through one leaves it.
+    // A copy of the opaque pixels does exactly that, without GDI+'s resampler, at a tenth of its
+    // cost (the face is drawn anew for every frame the workbench shows).
+    for (int y = std::max(0, -at.y); y < bitmap.height && at.y + y < height_; ++y) {
+        const uint32_t* source = &bitmap.pixels[size_t(y) * bitmap.width];
+        uint32_t* target = bits_ + size_t(at.y + y) * width_ + at.x;
+        for (int x = std::max(0, -at.x); x < bitmap.width && at.x + x < width_; ++x)
+            if (source[x] >> 24) target[x] = source[x];
+    }
 }
 
 void Canvas::DrawTurned(const KeyedBitmap& bitmap, PixelPair pivot, PixelPair position,

@@ -15,7 +15,8 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // The bitmap pixel for pixel, its top-left corner at `at`.
+    // The bitmap pixel for pixel, its top-left corner at `at`: its opaque pixels replace the
+    // canvas's, its see-through ones leave them.
     void DrawImage(const KeyedBitmap& bitmap, PixelPair at);
     // The bitmap turned `degrees` clockwise about the centre of its pixel `pivot`, which lands on
     // the centre of canvas pixel `position`; resampled bilinearly, so its edges come out smooth.

@@ -61,6 +61,61 @@ std::string CheckElement(const Image& image, const ElementHeader* element, size_
     return {};
 }
 
+// The checks on one gauge of the Linkage's list, the `index`th counted from 0. The first gauge's
+// messages say "its gauge header", "its element chain"; another's name it by number ("its gauge 2
+// header", "gauge 2's element chain").
+std::string CheckGauge(const Image& image, const GaugeHeader* header, size_t index) {
+    std::string gauge = "gauge " + std::to_string(index + 1);
+    std::string its_header = index == 0 ? std::string("its gauge header") : "its " + gauge + " header";
+    std::string its = index == 0 ? std::string("its") : gauge + "'s";
+    std::string in_gauge = index == 0 ? std::string() : "in " + gauge + ", ";
+    if (!image.holds(header, sizeof(GaugeHeader)))
+        return "its Linkage names " + gauge + " outside the module";
+    if (!image.holds(header->gauge_name, 1))
+        return its_header + " has no name inside the module";
+    if (header->layout_version != kGaugeLayoutVersion)
+        return its_header + " has layout version " + std::to_string(header->layout_version) +
+               ", not " + std::to_string(kGaugeLayoutVersion);
+    const GaugeRoutine routines[] = {header->GaugeQuery, header->GaugeInitialize, header->GaugeUpdate,
+                                     header->GaugeDraw, header->GaugeKill};
+    for (GaugeRoutine routine : routines)
+        if (!image.holds(reinterpret_cast<const void*>(routine), 1))
+            return its_header + " lacks one of the seven lifecycle routines";
+    if (!image.holds(reinterpret_cast<const void*>(header->GaugeInstall), 1) ||
+        !image.holds(reinterpret_cast<const void*>(header->GaugeGenerate), 1))
+        return its_header + " lacks one of the seven lifecycle routines";
+    if (!image.holds(header->top_elements, sizeof(ElementList)) || !header->top_elements->element)
+        return its_header + " has no top-level element list";
+
+    // The same walk the panel does, checking every step before taking it.
+    constexpr size_t kLimit = 64;
+    std::vector<const ElementHeader*> pending = {header->top_elements->element};
+    size_t visited = 0;
+    while (!pending.empty()) {
+        const ElementHeader* element = pending.back();
+        pending.pop_back();
+        if (++visited > kLimit) return its + " element chain has more than 64 elements";
+        if (std::string problem = CheckElement(image, element, visited); !problem.empty())
+            return in_gauge + problem;
+        if (element->next_list) {
+            // A list is addresses ended by a null; every word read must be in the image.
+            std::vector<const ElementHeader*> following;
+            for (ElementHeader* const* entry = &element->next_list->element;; ++entry) {
+                if (!image.holds(entry, sizeof *entry))
+                    return in_gauge + "a list after element " + std::to_string(visited) + " has no end";
+                if (!*entry) break;
+                following.push_back(*entry);
+                if (following.size() > kLimit) return in_gauge + "a list holds more than 64 elements";
+            }
+            pending.insert(pending.end(), following.rbegin(), following.rend());
+        }
+    }
+    const ElementHeader* first = header->top_elements->element;
+    if (first->kind != kStaticImage)
+        return its + " first element is not the background image";
+    return {};
+}
+
 }  // namespace
 
 std::string GaugeLayoutProblem(const GaugeModule& module) {
@@ -76,51 +131,21 @@ std::string GaugeLayoutProblem(const GaugeModule& module) {
     if (!image.holds(reinterpret_cast<const void*>(linkage.ModuleStart), 1) ||
         !image.holds(reinterpret_cast<const void*>(linkage.ModuleStop), 1))
         return "its Linkage lacks the module's start or stop routine";
-    const GaugeHeader* header = linkage.gauges[0];
-    if (!image.holds(header, sizeof(GaugeHeader)))
+    if (!image.holds(&linkage.gauges[0], sizeof linkage.gauges[0]) ||
+        !image.holds(linkage.gauges[0], sizeof(GaugeHeader)))
         return "its Linkage names no gauge header inside the module";
-    if (!image.holds(header->gauge_name, 1))
-        return "its gauge header has no name inside the module";
-    if (header->layout_version != kGaugeLayoutVersion)
-        return "its gauge header has layout version " + std::to_string(header->layout_version) +
-               ", not " + std::to_string(kGaugeLayoutVersion);
-    const GaugeRoutine routines[] = {header->GaugeQuery, header->GaugeInitialize, header->GaugeUpdate,
-                                     header->GaugeDraw, header->GaugeKill};
-    for (GaugeRoutine routine : routines)
-        if (!image.holds(reinterpret_cast<const void*>(routine), 1))
-            return "its gauge header lacks one of the seven lifecycle routines";
-    if (!image.holds(reinterpret_cast<const void*>(header->GaugeInstall), 1) ||
-        !image.holds(reinterpret_cast<const void*>(header->GaugeGenerate), 1))
-        return "its gauge header lacks one of the seven lifecycle routines";
-    if (!image.holds(header->top_elements, sizeof(ElementList)) || !header->top_elements->element)
-        return "its gauge header has no top-level element list";
-
-    // The same walk the panel does, checking every step before taking it.
-    constexpr size_t kLimit = 64;
-    std::vector<const ElementHeader*> pending = {header->top_elements->element};
-    size_t visited = 0;
-    while (!pending.empty()) {
-        const ElementHeader* element = pending.back();
-        pending.pop_back();
-        if (++visited > kLimit) return "its element chain has more than 64 elements";
-        if (std::string problem = CheckElement(image, element, visited); !problem.empty())
-            return problem;
-        if (element->next_list) {
-            // A list is addresses ended by a null; every word read must be in the image.
-            std::vector<const ElementHeader*> following;
-            for (ElementHeader* const* entry = &element->next_list->element;; ++entry) {
-                if (!image.holds(entry, sizeof *entry))
-                    return "a list after element " + std::to_string(visited) + " has no end";
-                if (!*entry) break;
-                following.push_back(*entry);
-                if (following.size() > kLimit) return "a list holds more than 64 elements";
-            }
-            pending.insert(pending.end(), following.rbegin(), following.rend());
-        }
+    // Every gauge the list names, up to its null end: a host may be asked for any of them.
+    for (size_t i = 0;; ++i) {
+        GaugeHeader* const* entry = &linkage.gauges[i];
+        if (!image.holds(entry, sizeof *entry))
+            return "its Linkage's list of gauges has no end inside the module";
+        if (!*entry) break;
+        if (i == GaugeModule::kMostGauges)
+            return "its Linkage lists more than " + std::to_string(GaugeModule::kMostGauges) +
+                   " gauges";
+        std::string problem = CheckGauge(image, *entry, i);
+        if (!problem.empty()) return problem;
     }
-    const ElementHeader* first = header->top_elements->element;
-    if (first->kind != kStaticImage)
-        return "its first element is not the background image";
     return {};
 }
 

@@ -14,26 +14,66 @@ DrawingPanel* live_panel = nullptr;
 // chain, counted from 1, so it is never zero.
 constexpr uint32_t kFirstImageRef = 1;
 
-uint32_t HOST_CALL QueryElements(ElementHeader* first) { return uint32_t(ChainFrom(first).size()); }
+uint32_t HOST_CALL QueryElements(ElementHeader* first) {
+    live_panel->Count(Service::QueryElements);
+    return uint32_t(ChainFrom(first).size());
+}
 uint32_t HOST_CALL InstallElements(ElementHeader* first, uint32_t) {
+    live_panel->Count(Service::InstallElements);
     return live_panel->Install(first);
 }
-uint32_t HOST_CALL InitializeElements(ElementHeader*) { return 1; }
-uint32_t HOST_CALL UpdateElements(ElementHeader*) { return live_panel->Update(); }
-uint32_t HOST_CALL GenerateElements(ElementHeader*, uint32_t) { return 1; }
-uint32_t HOST_CALL DrawElements(ElementHeader*) { return live_panel->Draw(); }
-uint32_t HOST_CALL KillElements(ElementHeader*) { return live_panel->Kill(); }
-uint32_t HOST_CALL InstallMouseRects(MouseRect*, GaugeHeader*, uint32_t) { return 1; }
-uint32_t HOST_CALL RegisterMouseRects(MouseRect*, GaugeHeader*) { return 1; }
-uint32_t HOST_CALL UnregisterMouseRects(MouseRect*, GaugeHeader*) { return 1; }
+uint32_t HOST_CALL InitializeElements(ElementHeader*) {
+    live_panel->Count(Service::InitializeElements);
+    return 1;
+}
+uint32_t HOST_CALL UpdateElements(ElementHeader*) {
+    live_panel->Count(Service::UpdateElements);
+    return live_panel->Update();
+}
+uint32_t HOST_CALL GenerateElements(ElementHeader*, uint32_t) {
+    live_panel->Count(Service::GenerateElements);
+    return 1;
+}
+uint32_t HOST_CALL DrawElements(ElementHeader*) {
+    live_panel->Count(Service::DrawElements);
+    return live_panel->Draw();
+}
+uint32_t HOST_CALL KillElements(ElementHeader*) {
+    live_panel->Count(Service::KillElements);
+    return live_panel->Kill();
+}
+uint32_t HOST_CALL InstallMouseRects(MouseRect* rects, GaugeHeader*, uint32_t) {
+    live_panel->Count(Service::InstallMouseRects);
+    live_panel->InstallMouse(rects);
+    return 1;
+}
+uint32_t HOST_CALL RegisterMouseRects(MouseRect* rects, GaugeHeader*) {
+    live_panel->Count(Service::RegisterMouseRects);
+    live_panel->RegisterMouse(rects);
+    return 1;
+}
+uint32_t HOST_CALL UnregisterMouseRects(MouseRect*, GaugeHeader*) {
+    live_panel->Count(Service::UnregisterMouseRects);
+    live_panel->UnregisterMouse();
+    return 1;
+}
 uint32_t HOST_CALL InitializeVariable(HostVariable* variable) {
+    live_panel->Count(Service::InitializeVariable);
     live_panel->WriteValue(variable);
     return 1;
 }
 uint32_t HOST_CALL RefreshVariable(HostVariable* variable) {
+    live_panel->Count(Service::RefreshVariable);
     live_panel->WriteValue(variable);
     return 1;
 }
+
+uint16_t ControlWord() {
+    uint16_t word;
+    asm volatile("fnstcw %0" : "=m"(word) : : "memory");
+    return word;
+}
+void LoadControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word) : "memory"); }
 
 const char* KindName(uint32_t kind) {
     switch (kind) {
@@ -42,6 +82,18 @@ const char* KindName(uint32_t kind) {
         case kString: return "string";
         default: return "element of unknown kind";
     }
+}
+
+// An element by its place in the installed chain, counted from 1, and what it shows:
+// "element 4 (needle, bitmap 8192)", "element 2 (string at (84, 88))".
+std::string ElementPlace(const ElementHeader& element, size_t index) {
+    std::string place = "element " + std::to_string(index + 1) + " (" + KindName(element.kind);
+    if (element.kind == kString)
+        place += " at (" + std::to_string(element.position.x) + ", " +
+                 std::to_string(element.position.y) + ")";
+    else
+        place += ", bitmap " + std::to_string(element.resource_id);
+    return place + ")";
 }
 
 // The canvas covers (0, 0) to the far corner of every static image and text box.
@@ -80,7 +132,7 @@ std::vector<ElementHeader*> ChainFrom(ElementHeader* first, size_t limit) {
     return chain;
 }
 
-DrawingPanel::DrawingPanel(HMODULE resources) : resources_(resources) {
+DrawingPanel::DrawingPanel(const GaugeModule& module) : module_(module) {
     live_panel = this;
     table_.QueryElements = QueryElements;
     table_.InstallElements = InstallElements;
@@ -98,6 +150,20 @@ DrawingPanel::DrawingPanel(HMODULE resources) : resources_(resources) {
 
 DrawingPanel::~DrawingPanel() {
     if (live_panel == this) live_panel = nullptr;
+}
+
+void DrawingPanel::set_gauge(const GaugeHeader& gauge) {
+    std::string name;
+    for (const char* c = gauge.gauge_name; c && *c && name.size() < 64; ++c) name += *c;
+    gauge_label_ = "gauge \"" + name + "\"";
+}
+
+bool DrawingPanel::CallModule(const std::string& where, const std::function<void()>& call) {
+    if (fault_) return false;
+    Fault fault;
+    if (GuardedCall(module_, where, call, fault)) return true;
+    fault_ = fault;
+    return false;
 }
 
 double DrawingPanel::VariableValue(uint32_t token) const {
@@ -132,13 +198,14 @@ uint32_t DrawingPanel::Install(ElementHeader* first) {
         ElementState& state = elements_[i];
         ElementHeader* element = state.element = chain[i];
         std::string where = "element " + std::to_string(i + 1) + " (" + KindName(element->kind) + ")";
+        state.where = gauge_label_ + ": " + ElementPlace(*element, i);
         switch (element->kind) {
             case kStaticImage:
                 reinterpret_cast<StaticImageElement*>(element)->image_ref = kFirstImageRef + i;
                 [[fallthrough]];
             case kNeedle: {
                 std::string error;
-                if (!LoadKeyedBitmap(resources_, element->resource_id, state.bitmap, error))
+                if (!LoadKeyedBitmap(module_.handle(), element->resource_id, state.bitmap, error))
                     problems_.push_back(where + ": " + error);
                 if (element->kind == kNeedle)
                     tokens_used_.insert(reinterpret_cast<NeedleElement*>(element)->source.token);
@@ -155,21 +222,62 @@ uint32_t DrawingPanel::Install(ElementHeader* first) {
     return 1;
 }
 
+bool DrawingPanel::CallCallback(ElementState& state, uint16_t word, double& result) {
+    uint16_t host_word = ControlWord();
+    // The word is changed inside the guard, so that after a fault the guard puts the host's back.
+    auto under_word = [&](auto call) {
+        LoadControlWord(word);
+        volatile double value = call();
+        state.word_after = ControlWord();
+        LoadControlWord(host_word);
+        result = value;
+    };
+    if (state.element->kind == kNeedle) {
+        auto& needle = *reinterpret_cast<NeedleElement*>(state.element);
+        needle.source.value = VariableValue(needle.source.token);
+        return CallModule(state.where + ": value callback",
+                          [&] { under_word([&] { return needle.value_fn(&needle.source); }); });
+    }
+    auto& string = *reinterpret_cast<StringElement*>(state.element);
+    state.text.fill(0);
+    bool returned = CallModule(state.where + ": text callback",
+                               [&] { under_word([&] { return string.text_fn(0); }); });
+    state.text.back() = 0;  // whatever the callback wrote, the text ends inside the buffer
+    return returned;
+}
+
 uint32_t DrawingPanel::Update() {
     for (ElementState& state : elements_) {
-        if (state.element->kind == kNeedle) {
-            auto& needle = *reinterpret_cast<NeedleElement*>(state.element);
-            needle.source.value = VariableValue(needle.source.token);
-            state.value = needle.value_fn(&needle.source);
-            state.turn = NeedleTurn(needle, state.value);
-        } else if (state.element->kind == kString) {
-            auto& string = *reinterpret_cast<StringElement*>(state.element);
-            state.text.fill(0);
-            state.value = string.text_fn(0);
-            state.text.back() = 0;  // whatever the callback wrote, the text ends inside the buffer
-        }
+        if (state.element->kind != kNeedle && state.element->kind != kString) continue;
+        // After a fault nothing more of the module is called; the life ends.
+        if (!CallCallback(state, callback_control_word, state.value)) return 1;
+        if (state.element->kind == kNeedle)
+            state.turn = NeedleTurn(*reinterpret_cast<NeedleElement*>(state.element), state.value);
     }
     return 1;
+}
+
+std::optional<std::vector<std::optional<double>>> DrawingPanel::CallbackResultsUnder(uint16_t word) {
+    std::vector<std::optional<double>> results(elements_.size());
+    counting_ = false;
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        ElementState& state = elements_[i];
+        if (state.element->kind != kNeedle && state.element->kind != kString) continue;
+        // The text and word of the frame on screen stay.
+        std::array<char, ElementState::kTextCapacity> text = state.text;
+        uint16_t word_after = state.word_after;
+        double result = 0;
+        bool returned = CallCallback(state, word, result);
+        state.text = text;
+        state.word_after = word_after;
+        if (!returned) {
+            counting_ = true;
+            return std::nullopt;
+        }
+        results[i] = result;
+    }
+    counting_ = true;
+    return results;
 }
 
 uint32_t DrawingPanel::Draw() {

@@ -11,12 +11,18 @@
 //
 // The other services accept their arguments and do nothing. Only one DrawingPanel is live at a
 // time: the services are plain routines with no context.
+//
+// Every call into the module (the callbacks here, the gauge's routines in GaugeLife) goes through
+// CallModule, under a guard: a callback that faults is reported by fault() instead of ending the
+// program, and after the first fault nothing more of the module is called.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +30,9 @@
 #include "../framework/module_records.h"
 #include "drawing_bitmap.h"
 #include "drawing_picture.h"
+#include "gauge_module.h"
+#include "guarded_call.h"
+#include "recording_panel.h"
 
 // What the host keeps for one element of an installed chain.
 struct ElementState {
@@ -34,12 +43,21 @@ struct ElementState {
     double value = 0.0;                     // the last result of its callback
     double turn = 0.0;                      // needle: degrees the bitmap is turned by
     std::array<char, kTextCapacity> text{}; // string: the buffer the module writes into
+    std::string where;                      // "gauge \"Altimeter\": element 4 (needle, bitmap 8192)"
+    uint16_t word_after = 0;                // the x87 control word its callback left behind
 };
+
+// The x87 control words a host might call with: Windows' start-up word (53-bit precision), Wine's
+// and many C runtimes' (64-bit), and what Direct3D sets unless asked not to (24-bit).
+constexpr uint16_t kControlWord53Bit = 0x027F;
+constexpr uint16_t kControlWord64Bit = 0x037F;
+constexpr uint16_t kControlWord24Bit = 0x007F;
 
 class DrawingPanel {
 public:
-    // `resources` is the module whose bitmaps the elements name.
-    explicit DrawingPanel(HMODULE resources);
+    // `module` is the one whose bitmaps the elements name and whose calls are guarded; it must
+    // outlive the panel.
+    explicit DrawingPanel(const GaugeModule& module);
     ~DrawingPanel();
     DrawingPanel(const DrawingPanel&) = delete;
     DrawingPanel& operator=(const DrawingPanel&) = delete;
@@ -66,8 +84,41 @@ public:
     // Tokens the module asked for: variables it initialised or refreshed, and needle sources.
     const std::set<uint32_t>& tokens_used() const { return tokens_used_; }
 
+    // The x87 control word every element callback is called with. The host's own word is put back
+    // after each callback, so the host's drawing never runs under the gauge's word.
+    uint16_t callback_control_word = kControlWord53Bit;
+
+    // Each callback's result for the current variables with its callback called again under `word`,
+    // by element index (nothing for a static image). The texts, values and service counts of the
+    // frame drawn stay as they were. Nothing when a callback faulted.
+    std::optional<std::vector<std::optional<double>>> CallbackResultsUnder(uint16_t word);
+
+    // How often the module called each service since ResetServiceCounts().
+    const std::map<Service, int>& service_counts() const { return service_counts_; }
+    void ResetServiceCounts() { service_counts_.clear(); }
+    void Count(Service service) {
+        if (counting_) ++service_counts_[service];
+    }
+
+    // The mouse list the gauge registered (InstallMouseRects, then RegisterMouseRects), until it
+    // unregisters it; null when none is registered.
+    const MouseRect* mouse_rects() const { return registered_ ? mouse_rects_ : nullptr; }
+    void InstallMouse(const MouseRect* rects) { mouse_rects_ = rects, registered_ = false; }
+    void RegisterMouse(const MouseRect* rects) { registered_ = rects && rects == mouse_rects_; }
+    void UnregisterMouse() { registered_ = false; }
+
     // What went wrong while installing (a bitmap missing, a chain too long); empty when all is well.
     const std::vector<std::string>& problems() const { return problems_; }
+
+    // The gauge whose elements are installed, named in fault descriptions ("gauge \"Altimeter\"").
+    void set_gauge(const GaugeHeader& gauge);
+    const std::string& gauge_label() const { return gauge_label_; }
+
+    // Runs `call`, a call into the module, under a guard. False when it faulted, or when an earlier
+    // call had: after the first fault nothing of the module is called again.
+    bool CallModule(const std::string& where, const std::function<void()>& call);
+    // The first fault of any call into the module, or nothing.
+    const std::optional<Fault>& fault() const { return fault_; }
 
     // The services' work, called through the table.
     uint32_t Install(ElementHeader* first);
@@ -77,13 +128,22 @@ public:
     void WriteValue(HostVariable* variable);
 
 private:
-    HMODULE resources_;
+    // Calls the element's value or text callback under `word`; false when it faulted.
+    bool CallCallback(ElementState& state, uint16_t word, double& result);
+
+    const GaugeModule& module_;
+    std::string gauge_label_ = "the gauge";
+    std::optional<Fault> fault_;
     PanelServices table_{};
     std::vector<ElementState> elements_;
     std::set<uint32_t> tokens_used_;
     std::vector<std::string> problems_;
     Picture picture_;
     int draw_count_ = 0;
+    std::map<Service, int> service_counts_;
+    bool counting_ = true;
+    const MouseRect* mouse_rects_ = nullptr;
+    bool registered_ = false;
 };
 
 // The chain from `first` in link order: each element, then the elements of its next_list. At most

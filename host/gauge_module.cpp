@@ -27,11 +27,38 @@ GaugeModule::Bytes GaugeModule::writable_data() const {
     auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
     IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    // Found by what the section allows, not by its name: from the first writable section's start
+    // to the last one's end (the modules have one).
+    unsigned char* start = nullptr;
+    unsigned char* end = nullptr;
     for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-        if (std::strncmp(reinterpret_cast<const char*>(section->Name), ".data", 8) == 0)
-            return {base + section->VirtualAddress, section->Misc.VirtualSize};
+        if (!(section->Characteristics & IMAGE_SCN_MEM_WRITE)) continue;
+        unsigned char* from = base + section->VirtualAddress;
+        unsigned char* to = from + section->Misc.VirtualSize;
+        if (!start || from < start) start = from;
+        if (!end || to > end) end = to;
     }
-    return {};
+    if (!start) return {};
+    return {start, static_cast<size_t>(end - start)};
+}
+
+std::vector<GaugeHeader*> GaugeModule::gauges() const {
+    std::vector<GaugeHeader*> headers;
+    if (!linkage_) return headers;
+    for (GaugeHeader* const* entry = linkage_->gauges;
+         holds(entry, sizeof *entry) && *entry && headers.size() < kMostGauges; ++entry)
+        headers.push_back(*entry);
+    return headers;
+}
+
+bool GaugeModule::holds(const void* address, size_t bytes) const {
+    if (!handle_ || !address) return false;
+    auto base = reinterpret_cast<uintptr_t>(handle_);
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    size_t size = nt->OptionalHeader.SizeOfImage;
+    auto start = reinterpret_cast<uintptr_t>(address);
+    return start >= base && bytes <= size && start - base <= size - bytes;
 }
 
 std::vector<ElementHeader*> WalkElements(const GaugeHeader& header, size_t limit) {
@@ -54,4 +81,20 @@ std::string ModulePath(const char* file_name) {
     std::string path(dir);
     path.resize(path.find_last_of("\\/") + 1);
     return path + "..\\modules\\" + file_name;
+}
+
+std::string ResolveModulePath(const std::string& given) {
+    auto exists = [](const std::string& path) {
+        return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    if (!exists(given) && given.find_first_of("/\\:") == std::string::npos &&
+        exists(ModulePath(given.c_str())))
+        return ModulePath(given.c_str());
+    return given;
+}
+
+std::string FullPath(const std::string& path) {
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(full) : path;
 }

@@ -25,8 +25,16 @@ public:
     ImportTableRecord* import_table() const { return import_table_; }
     LinkageRecord* linkage() const { return linkage_; }
     GaugeHeader* header() const { return linkage_ ? linkage_->gauges[0] : nullptr; }
+    // Every gauge header Linkage lists, up to its null end: at most kMostGauges, and only while
+    // each word of the list lies inside the image (GaugeLayoutProblem says whether each is usable).
+    static constexpr size_t kMostGauges = 16;
+    std::vector<GaugeHeader*> gauges() const;
 
-    // The module's writable data section, where every record lives, for before/after comparisons.
+    // The `bytes` bytes at `address` lie wholly inside the loaded image, so the host may read them.
+    bool holds(const void* address, size_t bytes) const;
+
+    // The module's writable data, where every record lives, for before/after comparisons: the
+    // section the loader maps writable, whatever it is named.
     struct Bytes {
         unsigned char* start = nullptr;
         size_t size = 0;
@@ -49,3 +57,9 @@ std::vector<ElementHeader*> WalkElements(const GaugeHeader& header, size_t limit
 
 // The folder the build put the modules in (next to the test programs' build tree).
 std::string ModulePath(const char* file_name);
+
+// A module as a person names it on a command line: the path as given, or, for a bare file name
+// not in the current folder, the one in this build's modules folder (ModulePath).
+std::string ResolveModulePath(const std::string& given);
+// `path` made absolute, so that LoadLibrary searches nowhere else for the file.
+std::string FullPath(const std::string& path);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Draws the two contact sheets the README shows, each gauge at several states:
+# Draws the contact sheets the README and the gauge guide show, each gauge at several states:
 #   docs/altimeter-sheet.png     the altimeter at 0, 2500, 10000 and -100 m, and 10000 ft
 #   docs/temperature-sheet.png   the temperature gauge at 0, 300, 600, 900 and 1200 degrees C
-# Needs the Windows build (scripts/build.sh runs this script after building).
+#   docs/vsi-sheet.png           the example vertical speed indicator, climbing and descending
+# Needs the Windows build, which runs this script when a module, the previewer or this script changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preview=scripts/gauge-preview
@@ -23,3 +24,11 @@ for celsius in 0 300 600 900 1200; do
   frames+=(--frame "$celsius °C" --set "144=$(awk -v c="$celsius" 'BEGIN { printf "%.10f", c / 0.0525 }')")
 done
 bash "$preview" morvel.gau "${frames[@]}" -o docs/temperature-sheet.png
+
+# The example vertical speed indicator (examples/vsi), for docs/writing-a-gauge.md. Token 96 is
+# its vertical speed in metres per second: feet per minute x 0.3048 / 60.
+frames=()
+for fpm in 0 800 2000 -1200 -3000; do
+  frames+=(--frame "$fpm ft/min" --set "96=$(awk -v f="$fpm" 'BEGIN { printf "%.10f", f * 0.3048 / 60 }')")
+done
+bash "$preview" vsi.gau "${frames[@]}" -o docs/vsi-sheet.png

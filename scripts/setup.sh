@@ -6,13 +6,20 @@ set -euo pipefail
 PACKAGES=(
   # build tools; clang and its runtimes for the inspector's fuzz run
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
-  # the Windows side: cross compiler, and Wine (both halves: the prefix is a 64-bit one)
-  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+  # the Windows side: cross compiler, LLVM's linker for the gauge modules, and Wine (both halves:
+  # the prefix is a 64-bit one)
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev lld
   wine wine32:i386 wine64
   # fonts: "Courier New" of the readouts is mapped to Liberation Mono; the art uses Liberation Sans
   fonts-liberation
   # libraries: tests, the art generator, the inspector
   googletest libgtest-dev libcairo2-dev libpng-dev nlohmann-json3-dev
+  # zlib for the Windows side (animations); for the animation tests, an APNG decoder of their own
+  # and ImageMagick to read the frames' pixels
+  libz-mingw-w64-dev apngdis imagemagick
+  # the workbench's window tests and screenshots: a virtual X display (ImageMagick's import takes
+  # the screenshots), and xdotool to point at the gauge for docs/workbench.png
+  xvfb xdotool
 )
 
 missing=()

@@ -10,7 +10,7 @@ extern NeedleElement SecondNeedle;
 extern NeedleElement MainNeedle;
 extern PointTable<2> MainNeedlePoints;
 extern ConditionList NeedleConditions;
-extern MouseRect TemperatureMouseRects[5];
+extern MouseList<5> TemperatureMouseRects;
 
 double HOST_CALL MainNeedleValue(HostVariable* source);
 double HOST_CALL SecondNeedleValue(HostVariable* source);

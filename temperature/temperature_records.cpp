@@ -9,49 +9,33 @@ constexpr uint32_t kFaceBitmap = 4096;
 constexpr uint32_t kMainNeedleBitmap = 8192;
 constexpr uint32_t kSecondNeedleBitmap = 12288;
 constexpr uint32_t kTemperatureToken = 144;
-
-constinit ElementList TemperatureTop = {&TemperatureBackground.header, nullptr};
-constinit ElementList AfterBackground = {&SecondNeedle.header, nullptr};
-constinit ElementList AfterSecondNeedle = {&MainNeedle.header, nullptr};
-
-constexpr NeedleElement Needle(uint32_t bitmap, PixelPair position, PixelPair pivot,
-                               NeedleValueFn value_fn, PointTableEntry* points,
-                               uint32_t point_count, ElementList* next) {
-    return {
-        .header = {.kind = kNeedle, .resource_id = bitmap, .position = position, .pivot = pivot,
-                   .gauge = &TemperatureHeader, .next_list = next,
-                   .conditions = &NeedleConditions, .draw_flags = 7},
-        .source = {.token = kTemperatureToken},
-        .value_fn = value_fn,
-        .param_x = 0,
-        .param_y = 0,
-        .points = points,
-        .point_count = point_count,
-        .param_c = 6,
-    };
-}
 }  // namespace
 
 extern "C" {
 
 constinit GaugeHeader TemperatureHeader =
-    GaugeHeaderOf<TemperatureRoutines>("morvel", &TemperatureTop, 100);
+    GaugeHeaderOf<TemperatureRoutines>("morvel", &ListOf<TemperatureBackground>, 100);
 
 constinit LinkageRecord Linkage = LinkageOf(TemperatureHeader);
 
-constinit StaticImageElement TemperatureBackground = {
-    .header = {.kind = kStaticImage, .resource_id = kFaceBitmap, .position = {0, 0},
-               .gauge = &TemperatureHeader, .next_list = &AfterBackground, .draw_flags = 5},
-};
+constinit StaticImageElement TemperatureBackground = StaticImage(TemperatureHeader, {
+    .bitmap = kFaceBitmap, .position = {0, 0}, .next = &ListOf<SecondNeedle>, .draw_flags = 5,
+});
 
-//                                       bitmap               position    pivot    callback
-constinit NeedleElement SecondNeedle = Needle(kSecondNeedleBitmap, {214, 315}, {5, 7},  SecondNeedleValue,
-                                              nullptr, 0, &AfterSecondNeedle);
-constinit NeedleElement MainNeedle = Needle(kMainNeedleBitmap, {212, 210}, {26, 7}, MainNeedleValue,
-                                            MainNeedlePoints.entries, MainNeedlePoints.kCount,
-                                            nullptr);
+constinit NeedleElement SecondNeedle = Needle(TemperatureHeader, {
+    .bitmap = kSecondNeedleBitmap, .position = {214, 315}, .pivot = {5, 7},
+    .next = &ListOf<MainNeedle>, .conditions = &NeedleConditions, .draw_flags = 7,
+    .token = kTemperatureToken, .value_fn = SecondNeedleValue,
+    .param_x = 0, .param_y = 0, .points = {}, .param_c = 6,
+});
 
-//                                            point        value
+constinit NeedleElement MainNeedle = Needle(TemperatureHeader, {
+    .bitmap = kMainNeedleBitmap, .position = {212, 210}, .pivot = {26, 7},
+    .next = nullptr, .conditions = &NeedleConditions, .draw_flags = 7,
+    .token = kTemperatureToken, .value_fn = MainNeedleValue,
+    .param_x = 0, .param_y = 0, .points = MainNeedlePoints, .param_c = 6,
+});
+
 constinit PointTable<2> MainNeedlePoints = {{
     //  x    y    value
     {.x = 120, .y = 300, .value = 0.0},
@@ -64,12 +48,11 @@ constinit ConditionList NeedleConditions = {{
     {},
 }};
 
-constinit MouseRect TemperatureMouseRects[5] = {
+constinit MouseList<5> TemperatureMouseRects = MouseListOf(
     Region(0, 0, 0, 0, 0),
     Region(0, 0, 380, 370, 0xA411),  // the whole dial, nested in the first region
     EndOfRegion(),
     EndOfRegion(),
-    EndOfList(),
-};
+    EndOfList());
 
 }

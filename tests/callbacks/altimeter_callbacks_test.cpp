@@ -190,56 +190,81 @@ TEST_F(AltimeterCallbacks, TextCallbacksWriteWhereTheTextFieldPointsNow) {
     }
 }
 
-TEST_F(AltimeterCallbacks, BitExactUnderEveryHostControlWord) {
-    InputGenerator inputs(20261220);
-    std::string mismatches;
-    int count = 0;
-    for (int i = 0; i < 20000; ++i) {
-        // Every fourth altitude is tiny, where metres fall among the subnormals.
-        double altitude = i % 4 == 3 ? inputs.Uniform(-1e-305, 1e-305) : inputs.Either(-3000.0, 40000.0);
-        double units = inputs.Next() % 2 ? 2.0 : (inputs.Next() % 2 ? 0.0 : inputs.AnyBits());
-        double sixteenths = inputs.Either(14000.0, 17000.0);
+// Every callback's result bits, under every host word, against the SSE2 reference; mismatches are
+// counted and the first 20 described.
+class AltimeterBitExact : public AltimeterCallbacks {
+protected:
+    void Check(double altitude, double units, double sixteenths) {
         Set(kAltitude, altitude);
         Set(kUnits, units);
         Set(kPressure, sixteenths);
         GuardedBuffer buffer;
-        struct Check {
+        struct Case {
             const char* name;
             std::function<double()> call;
             uint64_t expected;
         };
-        const Check checks[] = {
+        const Case cases[] = {
             {"ShortHandValue", [&] { return ShortHand(altitude); }, reference::ShortHand(altitude, units)},
             {"LongHandValue", [&] { return LongHand(altitude); }, reference::LongHand(altitude, units)},
             {"AltitudeText", [&] { return Text(kAltitudeReadout, buffer); }, reference::Metres(altitude, units)},
             {"PressureText", [&] { return Text(kPressureReadout, buffer); }, reference::Millibars(sixteenths)},
         };
         for (uint16_t word : kHostControlWords) {
-            for (const Check& check : checks) {
-                UnderControlWord got = CallUnderControlWord(word, check.call);
-                bool same = got.result_bits == check.expected ||
-                            (reference::IsNan(check.expected) && reference::IsNan(got.result_bits));
-                if (got.word_after != word || !same) {
-                    if (++count <= 20) {
-                        char line[200];
-                        std::snprintf(line, sizeof line,
-                                      "  %s cw 0x%04x altitude %s units %s sixteenths %s: expected %s, got %s, cw after 0x%04x\n",
-                                      check.name, word, Hex(reference::Bits(altitude)).c_str(),
-                                      Hex(reference::Bits(units)).c_str(), Hex(reference::Bits(sixteenths)).c_str(),
-                                      Hex(check.expected).c_str(), Hex(got.result_bits).c_str(), got.word_after);
-                        mismatches += line;
-                    }
+            for (const Case& c : cases) {
+                UnderControlWord got = CallUnderControlWord(word, c.call);
+                bool same = got.result_bits == c.expected ||
+                            (reference::IsNan(c.expected) && reference::IsNan(got.result_bits));
+                if ((got.word_after != word || !same) && ++count_ <= 20) {
+                    char line[200];
+                    std::snprintf(line, sizeof line,
+                                  "  %s cw 0x%04x altitude %s units %s sixteenths %s: expected %s, got %s, cw after 0x%04x\n",
+                                  c.name, word, Hex(reference::Bits(altitude)).c_str(),
+                                  Hex(reference::Bits(units)).c_str(), Hex(reference::Bits(sixteenths)).c_str(),
+                                  Hex(c.expected).c_str(), Hex(got.result_bits).c_str(), got.word_after);
+                    mismatches_ += line;
                 }
             }
         }
         // The texts follow the values they return.
         std::string altitude_text = (Text(kAltitudeReadout, buffer), buffer.Text());
         double metres = reference::FromBits(reference::Metres(altitude, units));
-        if (altitude_text != reference::Readout(metres, 5) && ++count <= 20)
-            mismatches += "  altitude text for " + Hex(reference::Bits(metres)) + ": expected '" +
-                          reference::Readout(metres, 5) + "', got '" + altitude_text + "'\n";
+        if (altitude_text != reference::Readout(metres, 5) && ++count_ <= 20)
+            mismatches_ += "  altitude text for " + Hex(reference::Bits(metres)) + ": expected '" +
+                           reference::Readout(metres, 5) + "', got '" + altitude_text + "'\n";
     }
-    EXPECT_EQ(count, 0) << "mismatches (first 20):\n" << mismatches;
+    void TearDown() override { EXPECT_EQ(count_, 0) << "mismatches (first 20):\n" << mismatches_; }
+
+    std::string mismatches_;
+    int count_ = 0;
+};
+
+TEST_F(AltimeterBitExact, UnderEveryHostControlWord) {
+    InputGenerator inputs(20261220);
+    for (int i = 0; i < 20000; ++i) {
+        // Every fourth altitude is tiny, where metres fall among the subnormals.
+        double altitude = i % 4 == 3 ? inputs.Uniform(-1e-305, 1e-305) : inputs.Either(-3000.0, 40000.0);
+        double units = inputs.Next() % 2 ? 2.0 : (inputs.Next() % 2 ? 0.0 : inputs.AnyBits());
+        Check(altitude, units, inputs.Either(14000.0, 17000.0));
+    }
+}
+
+// Where the plain path ends: the callbacks decide from the input's exponent whether every product
+// stays normal. The boundaries lie at biased exponent 8 for the short hand (0.3048 then 0.036, at
+// least 2^-2 and 2^-5), 5 for the long hand (0.3048 then 0.36), 3 for the altitude readout's metres
+// and 5 for the pressure readout's quotient by 16: inputs of either sign at every exponent from 0
+// (zeros and subnormals) to 11, in feet and in metres.
+TEST_F(AltimeterBitExact, WhereThePlainPathEnds) {
+    InputGenerator inputs(1999);
+    auto with_exponent = [&](uint64_t exponent) {
+        uint64_t bits = exponent << 52 | ((uint64_t{inputs.Next()} << 32 | inputs.Next()) & ((1ull << 52) - 1));
+        return reference::FromBits(inputs.Next() % 2 ? bits | 1ull << 63 : bits);
+    };
+    for (uint64_t exponent = 0; exponent <= 11; ++exponent)
+        for (int i = 0; i < 100; ++i)
+            Check(with_exponent(exponent), i % 2 ? 2.0 : 0.0, with_exponent(exponent));
+    Check(0.0, 0.0, 0.0);
+    Check(-0.0, 2.0, -0.0);
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ uint64_t LongHand(double altitude, double units) {
     return Bits(MetresOf(altitude, units) * 0.36 - 90.0);
 }
 uint64_t Millibars(double sixteenths) { return Bits(sixteenths / 16.0); }
+uint64_t Products(double value, const double* factors, int count) {
+    for (int i = 0; i < count; ++i) value = value * factors[i];
+    return Bits(value);
+}
 uint64_t MainNeedle(double host_value) { return Bits(Held(host_value, 0.0525, 1200.0)); }
 uint64_t SecondNeedle(double host_value) { return Bits(Held(host_value, 0.189, 4320.0)); }
 

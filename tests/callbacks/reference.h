@@ -17,6 +17,8 @@ uint64_t ShortHand(double altitude, double units);
 uint64_t LongHand(double altitude, double units);
 uint64_t Millibars(double sixteenths);
 uint64_t MainNeedle(double host_value);
+// host_value times each of `factors` in turn, each product rounded.
+uint64_t Products(double value, const double* factors, int count);
 uint64_t SecondNeedle(double host_value);
 
 // printf("%<width>.0f") of the value rounded half away from zero beforehand; `width` asterisks

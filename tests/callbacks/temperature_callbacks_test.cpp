@@ -1,6 +1,8 @@
 // The temperature gauge's two needle callbacks: the factor, the limits (NaN and infinities
 // included), the pair's fixed ratio, and bit-exact results whatever x87 control word the host left.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "gauge_callbacks.h"
 #include "reference.h"
@@ -83,6 +85,52 @@ TEST_F(TemperatureCallbacks, SecondIsThreePointSixTimesMainOverTheWholeRange) {
         EXPECT_LE(std::fabs(second - 3.6 * main), std::ldexp(std::fabs(second), -51) + 1e-300)
             << "host value " << value << ": main " << main << ", second " << second;
     }
+}
+
+// The needles decide the limits from the input's bits: the inputs where that decision changes are
+// checked one by one, bit-exact under every host word. Around each needle's upper limit, the 200
+// doubles nearest limit / factor and a spread of the high word on either side; around the
+// smallest inputs whose product is normal, the 200 doubles nearest 2^-1022 / factor of each sign;
+// and the tiny negatives whose product rounds to -0.0, which passes v >= 0 and comes back as -0.0.
+TEST_F(TemperatureCallbacks, BitExactWhereTheLimitsAreDecided) {
+    struct Needle {
+        const char* name;
+        size_t index;
+        double factor, upper;
+        uint64_t (*expected)(double);
+    };
+    const Needle needles[] = {
+        {"MainNeedleValue", kMainNeedle, 0.0525, 1200.0, reference::MainNeedle},
+        {"SecondNeedleValue", kSecondNeedle, 0.189, 4320.0, reference::SecondNeedle},
+    };
+    auto around = [](double centre, int steps, std::vector<double>& out) {
+        uint64_t bits = reference::Bits(centre);
+        for (int i = -steps; i <= steps; ++i) out.push_back(reference::FromBits(bits + i));
+    };
+    std::string mismatches;
+    int count = 0;
+    for (const Needle& needle : needles) {
+        std::vector<double> inputs;
+        around(needle.upper / needle.factor, 100, inputs);
+        uint64_t limit_high = reference::Bits(needle.upper / needle.factor) >> 32;
+        for (uint64_t high = limit_high - 2; high <= limit_high + 2; ++high)
+            for (uint64_t low : {0x0ull, 0x1ull, 0x7FFFFFFFull, 0x80000000ull, 0xFFFFFFFEull, 0xFFFFFFFFull})
+                inputs.push_back(reference::FromBits(high << 32 | low));
+        around(0x1p-1022 / needle.factor, 100, inputs);
+        around(-0x1p-1022 / needle.factor, 100, inputs);
+        for (uint64_t tiny = 1; tiny <= 64; ++tiny) inputs.push_back(-reference::FromBits(tiny));
+        for (double value : inputs) {
+            uint64_t expected = needle.expected(value);
+            for (uint16_t word : kHostControlWords) {
+                UnderControlWord got = CallUnderControlWord(word, [&] { return Call(needle.index, value); });
+                if ((got.result_bits != expected || got.word_after != word) && ++count <= 20)
+                    mismatches += std::string("  ") + needle.name + " cw " + Hex(word).substr(14) + " value " +
+                                  Hex(reference::Bits(value)) + ": expected " + Hex(expected) + ", got " +
+                                  Hex(got.result_bits) + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(count, 0) << "mismatches (first 20):\n" << mismatches;
 }
 
 TEST_F(TemperatureCallbacks, BitExactUnderEveryHostControlWord) {

@@ -1,5 +1,6 @@
-// The seven lifecycle routines of both modules against a recording service table: which services
-// each calls, with which arguments, in which order, and what it hands back.
+// The seven lifecycle routines of every module against a recording service table: which services
+// each calls, with which arguments, in which order, and what it hands back. The mouse list and the
+// stand-alone variables are the module's own; the record tests check what they hold.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "gauge_module.h"
+#include "module_under_test.h"
 #include "recording_panel.h"
 #include "stale_table_trap.h"
 
@@ -16,23 +18,11 @@ namespace {
 
 uint32_t Word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-struct GaugeCase {
-    const char* file;
-    std::vector<uint32_t> mouse_kinds;        // the mouse list the install routine must hand over
-    std::vector<uint32_t> standalone_tokens;  // variables GaugeInitialize initialises, in order
-};
-
-void PrintTo(const GaugeCase& gauge, std::ostream* out) { *out << gauge.file; }
-
-const GaugeCase kGauges[] = {
-    {"tarvik.gau", {1, 3, 0}, {335, 74, 342}},
-    {"morvel.gau", {1, 1, 3, 3, 0}, {}},
-};
-
-class Lifecycle : public testing::TestWithParam<GaugeCase> {
+class Lifecycle : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        module_ = std::make_unique<GaugeModule>(ModulePath(GetParam().file));
+        ASSERT_EQ(ModuleUnderTestProblem(), "");
+        module_ = std::make_unique<GaugeModule>(ModulePath(GetParam()));
         ASSERT_TRUE(module_->loaded()) << module_->error();
         module_->bind(panel_.services());
         header_ = module_->header();
@@ -48,19 +38,20 @@ protected:
         return panel_.calls;
     }
 
-    // Address of the mouse list the module hands over, taken from its install call and checked.
+    // Address of the mouse list the module hands over, taken from its install call.
     uint32_t MouseList() {
         auto calls = CallsOf([&] { return header_->GaugeInstall(0); });
         EXPECT_EQ(calls.size(), 3u) << Describe(calls);
         if (calls.size() < 2) return 0;
-        auto* rects = reinterpret_cast<MouseRect*>(calls[1].args[0]);
-        std::vector<uint32_t> kinds;
-        for (size_t i = 0; i < 8; ++i) {
-            kinds.push_back(rects[i].kind);
-            if (rects[i].kind == kEndOfList) break;
-        }
-        EXPECT_EQ(kinds, GetParam().mouse_kinds) << "mouse list handed to InstallMouseRects";
         return calls[1].args[0];
+    }
+
+    // The variables GaugeInitialize hands to InitializeVariable, in order.
+    std::vector<uint32_t> StandaloneVariables() {
+        std::vector<uint32_t> variables;
+        for (const ServiceCall& call : CallsOf([&] { return header_->GaugeInitialize(); }))
+            if (call.service == Service::InitializeVariable) variables.push_back(call.args.at(0));
+        return variables;
     }
 
     uint32_t bg() const { return Word(&background_->header); }
@@ -83,8 +74,8 @@ TEST_P(Lifecycle, EachRoutinePassesItsStageOnWithTheBackground) {
         std::vector<ServiceCall> expected;
     };
     std::vector<ServiceCall> initialise;
-    for (size_t i = 0; i < GetParam().standalone_tokens.size(); ++i)
-        initialise.push_back({Service::InitializeVariable, {0}});  // address checked below
+    for (uint32_t variable : StandaloneVariables())
+        initialise.push_back({Service::InitializeVariable, {variable}});
     initialise.push_back({Service::InitializeElements, {bg()}});
 
     const Row rows[] = {
@@ -105,9 +96,6 @@ TEST_P(Lifecycle, EachRoutinePassesItsStageOnWithTheBackground) {
         for (int repeat = 0; repeat < 2; ++repeat) {  // a second call repeats the same calls
             uint32_t result = 0;
             auto calls = CallsOf(row.call, &result);
-            // Variable addresses are checked by token in their own test; compare the rest.
-            for (auto& call : calls)
-                if (call.service == Service::InitializeVariable) call.args = {0};
             EXPECT_EQ(calls, row.expected) << row.routine << " made\n" << Describe(calls)
                                            << "expected\n" << Describe(row.expected);
             ASSERT_FALSE(calls.empty()) << row.routine;
@@ -117,21 +105,18 @@ TEST_P(Lifecycle, EachRoutinePassesItsStageOnWithTheBackground) {
     }
 }
 
-TEST_P(Lifecycle, InitializeHandsOverTheStandaloneVariablesInOrder) {
-    auto calls = CallsOf([&] { return header_->GaugeInitialize(); });
-    std::vector<uint32_t> tokens;
-    std::vector<HostVariable*> variables;
-    for (const auto& call : calls) {
-        if (call.service != Service::InitializeVariable) continue;
-        variables.push_back(reinterpret_cast<HostVariable*>(call.args[0]));
-        tokens.push_back(variables.back()->token);
-    }
-    EXPECT_EQ(tokens, GetParam().standalone_tokens);
+TEST_P(Lifecycle, InitializeHandsOverEachStandaloneVariableOnce) {
+    std::vector<uint32_t> variables = StandaloneVariables();
+    for (size_t i = 0; i < variables.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(variables[i], variables[j]) << "variables " << j + 1 << " and " << i + 1
+                                                  << " handed to InitializeVariable are one record";
     // None of them is a needle's own source: those belong to the host alone.
     for (ElementHeader* element : WalkElements(*header_)) {
         if (element->kind != kNeedle) continue;
         auto* source = &reinterpret_cast<NeedleElement*>(element)->source;
-        for (HostVariable* variable : variables) EXPECT_NE(variable, source);
+        for (uint32_t variable : variables)
+            EXPECT_NE(variable, Word(source)) << "a needle's own source handed to InitializeVariable";
     }
 }
 
@@ -212,10 +197,7 @@ TEST_P(Lifecycle, ServicesWordIsReadAfreshBeforeEveryCall) {
     EXPECT_EQ(panel_.calls.size(), trap.moves());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothGauges, Lifecycle, testing::ValuesIn(kGauges),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryModule, Lifecycle, testing::Values(ModuleUnderTest()),
+                         [](const auto& info) { return TestNameOf(info.param); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gauge_module.h"
+#include "module_under_test.h"
 #include "recording_panel.h"
 
 namespace {
@@ -21,6 +22,7 @@ void MarkHostBytes(std::set<uintptr_t>& host_bytes, const void* record, size_t s
 }
 
 TEST_P(UntouchedRecords, AFullLifeWritesOnlyTheHostsWords) {
+    ASSERT_EQ(ModuleUnderTestProblem(), "");
     GaugeModule module(ModulePath(GetParam()));
     ASSERT_TRUE(module.loaded()) << module.error();
     GaugeModule::Bytes data = module.writable_data();
@@ -28,7 +30,6 @@ TEST_P(UntouchedRecords, AFullLifeWritesOnlyTheHostsWords) {
     const std::vector<unsigned char> at_load(data.start, data.start + data.size);
 
     RecordingPanel panel;
-    panel.variables = {{74, 1234.5}, {335, 2.0}, {342, 16212.0}, {144, 9000.0}};
     module.bind(panel.services());
     GaugeHeader& header = *module.header();
 
@@ -36,29 +37,38 @@ TEST_P(UntouchedRecords, AFullLifeWritesOnlyTheHostsWords) {
     MarkHostBytes(host_bytes, module.import_table(), 4, 4);  // the services word
 
     std::vector<ElementHeader*> chain = WalkElements(header);
+    ASSERT_FALSE(chain.empty());
     MarkHostBytes(host_bytes, chain.at(0), 60, 4);           // the background's image_ref
-    char buffers[2][32] = {};
-    int next_buffer = 0;
+    std::set<uint32_t> tokens;                               // every variable the gauge names
+    std::vector<std::vector<char>> buffers;
     for (ElementHeader* element : chain) {
         if (element->kind == kString) {
             auto* string = reinterpret_cast<StringElement*>(element);
-            string->text = buffers[next_buffer++];
+            string->text = buffers.emplace_back(256).data();
             MarkHostBytes(host_bytes, element, 184, 4);      // text
         }
-        if (element->kind == kNeedle)
+        if (element->kind == kNeedle) {
             MarkHostBytes(host_bytes, element, 64, 24);      // source, all but its token
+            tokens.insert(reinterpret_cast<NeedleElement*>(element)->source.token);
+        }
     }
 
     header.GaugeInstall(3);
     header.GaugeInitialize();
-    for (const ServiceCall& call : panel.calls)              // stand-alone variables, but tokens
-        if (call.service == Service::InitializeVariable)
-            MarkHostBytes(host_bytes, reinterpret_cast<void*>(call.args[0]), 4, 24);
+    for (const ServiceCall& call : panel.calls) {            // stand-alone variables, but tokens
+        if (call.service != Service::InitializeVariable) continue;
+        MarkHostBytes(host_bytes, reinterpret_cast<void*>(call.args[0]), 4, 24);
+        tokens.insert(reinterpret_cast<HostVariable*>(call.args[0])->token);
+    }
 
     for (int frame = 0; frame < 200; ++frame) {
-        panel.variables[74] = frame * 137.25 - 500.0;
-        panel.variables[144] = frame * 211.0 - 1000.0;
-        panel.variables[335] = frame % 3 == 0 ? 2.0 : 0.0;
+        // Each variable moves at its own rate through negative and positive values; every third
+        // frame all hold 2.0, a value a selector may test for exactly.
+        double rate = 137.25;
+        for (uint32_t token : tokens) {
+            panel.variables[token] = frame % 3 == 0 ? 2.0 : frame * rate - 500.0;
+            rate += 73.5;
+        }
         header.GaugeUpdate();
         header.GaugeGenerate(frame);
         for (ElementHeader* element : chain) {
@@ -90,10 +100,7 @@ TEST_P(UntouchedRecords, AFullLifeWritesOnlyTheHostsWords) {
     EXPECT_TRUE(changed.empty()) << "bytes the module wrote:\n" << changed;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothGauges, UntouchedRecords, testing::Values("tarvik.gau", "morvel.gau"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryModule, UntouchedRecords, testing::Values(ModuleUnderTest()),
+                         [](const auto& info) { return TestNameOf(info.param); });
 
 }  // namespace

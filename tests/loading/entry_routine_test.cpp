@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gauge_module.h"
+#include "module_under_test.h"
 #include "module_image.h"
 #include "raw_call.h"
 
@@ -42,6 +43,7 @@ std::string FirstChange(const ModuleImage& image, const std::vector<std::vector<
 class ModuleLoading : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
+        ASSERT_EQ(ModuleUnderTestProblem(), "");
         ASSERT_TRUE(module.loaded()) << module.error();
         image = std::make_unique<ModuleImage>(module.handle());
     }
@@ -97,7 +99,7 @@ TEST_P(ModuleLoading, ModuleStartAndStopLeaveEveryRecord) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModules, ModuleLoading, testing::Values("tarvik.gau", "morvel.gau"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 6); });
+INSTANTIATE_TEST_SUITE_P(EveryModule, ModuleLoading, testing::Values(ModuleUnderTest()),
+                         [](const auto& info) { return TestNameOf(info.param); });
 
 }  // namespace

@@ -1,13 +1,17 @@
-// The file a host loads: a 32-bit x86 DLL for Windows 4.0 that keeps its base relocations, imports
-// nothing beyond kernel32.dll, exports exactly ImportTable @1 and Linkage @2 as data under its own
-// file name, and carries no time stamp, so that the same sources give the same bytes.
+// The file a host loads: a 32-bit x86 DLL for Windows 4.0, laid out as that Windows loads it (512-byte
+// file units, 4096-byte pages, no section both writable and executable, constants read-only), that
+// keeps its base relocations, imports nothing beyond kernel32.dll, exports exactly ImportTable @1
+// and Linkage @2 as data under its own file name, and carries no time stamp, so that the same
+// sources give the same bytes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gauge_module.h"
+#include "module_under_test.h"
 #include "module_image.h"
 
 namespace {
@@ -15,6 +19,7 @@ namespace {
 class PeImage : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
+        ASSERT_EQ(ModuleUnderTestProblem(), "");
         ASSERT_TRUE(module.loaded()) << module.error();
         image = std::make_unique<ModuleImage>(module.handle());
     }
@@ -40,10 +45,44 @@ TEST_P(PeImage, HeadersDescribeAWindows4DllForI386) {
         {"OptionalHeader.Magic (PE32)", IMAGE_NT_OPTIONAL_HDR32_MAGIC, optional.Magic},
         {"OptionalHeader.MajorSubsystemVersion", 4, optional.MajorSubsystemVersion},
         {"OptionalHeader.MinorSubsystemVersion", 0, optional.MinorSubsystemVersion},
+        // What the host's Windows loads: sections in 512-byte units of the file, 4096-byte pages.
+        {"OptionalHeader.FileAlignment", 512, optional.FileAlignment},
+        {"OptionalHeader.SectionAlignment", 4096, optional.SectionAlignment},
     };
     for (const auto& row : fields)
         EXPECT_EQ(row.got, row.expected) << row.field << ": expected 0x" << std::hex
                                          << row.expected << ", got 0x" << row.got;
+}
+
+TEST_P(PeImage, NoSectionIsBothWritableAndExecutable) {
+    for (const ImageSection& section : image->sections())
+        EXPECT_FALSE(section.writable() && section.executable())
+            << section.name << " is writable and executable (characteristics 0x" << std::hex
+            << section.characteristics << ")";
+}
+
+// The callbacks' factors are read-only data: every copy of them in the loaded image lies in a
+// section the module cannot write, and at least one copy is there (they are loaded from memory).
+TEST_P(PeImage, CallbackConstantsAreReadOnly) {
+    const std::map<std::string, std::vector<double>> factors = {
+        {"tarvik.gau", {0.3048, 0.036, 0.36}},
+        {"morvel.gau", {0.0525, 0.189}},
+    };
+    auto known = factors.find(GetParam());
+    if (known == factors.end()) GTEST_SKIP() << "the factors of " << GetParam() << " are its own: this test knows ours";
+    for (double factor : known->second) {
+        int copies = 0;
+        for (const ImageSection& section : image->sections()) {
+            const unsigned char* bytes = Bytes(section.start);
+            for (uint32_t at = 0; at + sizeof factor <= section.size; ++at) {
+                if (std::memcmp(bytes + at, &factor, sizeof factor) != 0) continue;
+                ++copies;
+                EXPECT_FALSE(section.writable())
+                    << factor << " at " << image->describe(section.start + at) << " is writable";
+            }
+        }
+        EXPECT_GT(copies, 0) << factor << " is not in the image";
+    }
 }
 
 TEST_P(PeImage, BaseRelocationsAreKept) {
@@ -73,11 +112,19 @@ TEST_P(PeImage, ExportsExactlyTheTwoRecordsAsData) {
     const char* dll_name = reinterpret_cast<const char*>(image->at_rva(exports->Name));
     EXPECT_STREQ(dll_name, GetParam()) << "the library name recorded with the exports";
     EXPECT_EQ(exports->TimeDateStamp, 0u) << "export directory TimeDateStamp";
-    EXPECT_EQ(exports->Base, 1u) << "ordinal base";
-    EXPECT_EQ(exports->NumberOfFunctions, 2u) << "exported addresses";
     ASSERT_EQ(exports->NumberOfNames, 2u) << "exported names";
 
+    // The address table may start at ordinal 0 or 1 (the linker's choice); every slot but those of
+    // ordinals 1 and 2 is empty, so nothing else is exported.
     auto* functions = reinterpret_cast<const DWORD*>(image->at_rva(exports->AddressOfFunctions));
+    ASSERT_LE(exports->Base, 1u) << "ordinal base";
+    ASSERT_EQ(exports->Base + exports->NumberOfFunctions, 3u)
+        << "address table of " << exports->NumberOfFunctions << " slots from ordinal " << exports->Base;
+    for (uint32_t i = 0; i < exports->NumberOfFunctions; ++i) {
+        uint32_t ordinal = exports->Base + i;
+        EXPECT_EQ(functions[i] != 0, ordinal == 1 || ordinal == 2)
+            << "ordinal " << ordinal << " holds RVA 0x" << std::hex << functions[i];
+    }
     auto* names = reinterpret_cast<const DWORD*>(image->at_rva(exports->AddressOfNames));
     auto* ordinals = reinterpret_cast<const WORD*>(image->at_rva(exports->AddressOfNameOrdinals));
     std::map<std::string, uint32_t> ordinal_by_name;
@@ -125,7 +172,7 @@ TEST_P(PeImage, ResourcesCarryNoTimeStamp) {
         << "a debug directory (which carries time stamps) is present, " << debug_bytes << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModules, PeImage, testing::Values("tarvik.gau", "morvel.gau"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 6); });
+INSTANTIATE_TEST_SUITE_P(EveryModule, PeImage, testing::Values(ModuleUnderTest()),
+                         [](const auto& info) { return TestNameOf(info.param); });
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A host loads many modules into one process: both gauge modules side by side, and two copies of
-// one module under different file names. Each keeps its own records, and the loader's relocations
+// A host loads many modules into one process: the module beside each other module of the build, and
+// two copies of it under different file names. Each keeps its own records, and the loader's relocations
 // make every pointer in a copy's records and code lead into that copy's own image.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "gauge_module.h"
 #include "module_image.h"
+#include "module_under_test.h"
 #include "raw_call.h"
 #include "recording_panel.h"
 
@@ -81,28 +82,43 @@ bool Overlap(const ModuleImage& a, const ModuleImage& b) {
     return a.base() < b.base() + b.size() && b.base() < a.base() + a.size();
 }
 
-TEST(SideBySide, BothGaugeModulesKeepTheirOwnRecords) {
-    GaugeModule tarvik(ModulePath("tarvik.gau"));
-    GaugeModule morvel(ModulePath("morvel.gau"));
-    ASSERT_TRUE(tarvik.loaded()) << tarvik.error();
-    ASSERT_TRUE(morvel.loaded()) << morvel.error();
-    ModuleImage tarvik_image(tarvik.handle()), morvel_image(morvel.handle());
-    EXPECT_FALSE(Overlap(tarvik_image, morvel_image)) << "the two images overlap";
-
-    ExpectAllInside("tarvik.gau", PointersOf(tarvik, tarvik_image), tarvik_image);
-    ExpectAllInside("morvel.gau", PointersOf(morvel, morvel_image), morvel_image);
-
-    // The host binds each module on its own: one's services word is not the other's.
-    uint32_t* tarvik_word = &reinterpret_cast<uint32_t*>(tarvik.import_table())[1];
-    uint32_t* morvel_word = &reinterpret_cast<uint32_t*>(morvel.import_table())[1];
-    *tarvik_word = 0x7A7A0001;
-    EXPECT_EQ(*morvel_word, 0u) << "writing tarvik's services word changed morvel's";
-    *morvel_word = 0x30300002;
-    EXPECT_EQ(*tarvik_word, 0x7A7A0001u) << "writing morvel's services word changed tarvik's";
-    *tarvik_word = *morvel_word = 0;
+// Whether the bare services word of each module's ImportTable is its own: writing one leaves the other.
+void ExpectOwnServicesWords(const char* first_name, GaugeModule& first, const char* second_name,
+                            GaugeModule& second) {
+    uint32_t* first_word = &reinterpret_cast<uint32_t*>(first.import_table())[1];
+    uint32_t* second_word = &reinterpret_cast<uint32_t*>(second.import_table())[1];
+    *first_word = 0x7A7A0001;
+    EXPECT_EQ(*second_word, 0u) << "writing " << first_name << "'s services word changed "
+                                << second_name << "'s";
+    *second_word = 0x30300002;
+    EXPECT_EQ(*first_word, 0x7A7A0001u) << "writing " << second_name << "'s services word changed "
+                                        << first_name << "'s";
+    *first_word = *second_word = 0;
 }
 
-// A copy of tarvik.gau under another name in the temporary folder, removed again at the end.
+class SideBySide : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(ModuleUnderTestProblem(), ""); }
+};
+
+TEST_F(SideBySide, EachOtherModuleKeepsItsOwnRecords) {
+    const std::string name = ModuleUnderTest();
+    for (const std::string& other_name : EveryModule()) {
+        if (other_name == name) continue;
+        GaugeModule module(ModulePath(name.c_str()));
+        GaugeModule other(ModulePath(other_name.c_str()));
+        ASSERT_TRUE(module.loaded()) << module.error();
+        ASSERT_TRUE(other.loaded()) << other.error();
+        ModuleImage image(module.handle()), other_image(other.handle());
+        EXPECT_FALSE(Overlap(image, other_image)) << name << " and " << other_name << " overlap";
+        ExpectAllInside(name.c_str(), PointersOf(module, image), image);
+        ExpectAllInside(other_name.c_str(), PointersOf(other, other_image), other_image);
+        // The host binds each module on its own: one's services word is not the other's.
+        ExpectOwnServicesWords(name.c_str(), module, other_name.c_str(), other);
+    }
+}
+
+// A copy of a module under another name in the temporary folder, removed again at the end.
 class CopiedModule {
 public:
     CopiedModule(const std::string& original, const char* new_name) {
@@ -122,9 +138,9 @@ private:
     bool copied_ = false;
 };
 
-TEST(SideBySide, TwoCopiesOfOneModuleEachPointIntoItsOwnImage) {
-    const std::string original = ModulePath("tarvik.gau");
-    CopiedModule copy(original, "tarvik-second-");
+TEST_F(SideBySide, TwoCopiesOfOneModuleEachPointIntoItsOwnImage) {
+    const std::string original = ModulePath(ModuleUnderTest());
+    CopiedModule copy(original, (TestNameOf(ModuleUnderTest()) + "-second-").c_str());
     ASSERT_TRUE(copy.copied()) << "cannot copy " << original << " to " << copy.path();
     std::vector<unsigned char> file = ReadWholeFile(original);
     ASSERT_GT(file.size(), 0x200u) << "cannot read " << original;
@@ -152,11 +168,7 @@ TEST(SideBySide, TwoCopiesOfOneModuleEachPointIntoItsOwnImage) {
                       second_pointers[i].address - second_image.base())
                 << first_pointers[i].name << ": expected the same offset in both copies";
 
-        uint32_t* first_word = &reinterpret_cast<uint32_t*>(first.import_table())[1];
-        uint32_t* second_word = &reinterpret_cast<uint32_t*>(second.import_table())[1];
-        *first_word = 0x11110001;
-        EXPECT_EQ(*second_word, 0u) << "writing one copy's services word changed the other's";
-        *first_word = 0;
+        ExpectOwnServicesWords("the first copy", first, "the second copy", second);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "drawing_layout_check.h"
 
 DrawnGauge::DrawnGauge(const char* file_name)
-    : module_(ModulePath(file_name)), panel_(module_.handle()) {
+    : module_(ModulePath(file_name)), panel_(module_) {
     if (GaugeLayoutProblem(module_).empty()) life_ = std::make_unique<GaugeLife>(module_, panel_);
 }
 

@@ -10,10 +10,9 @@
 extern "C" {
 extern GaugeHeader FixtureHeader;
 extern StaticImageElement FixtureBackground;
-extern MouseRect FixtureMouseRects[1];
 }
 
-using FixtureRoutines = GaugeRoutines<FixtureHeader, FixtureBackground, FixtureMouseRects>;
+using FixtureRoutines = GaugeRoutines<FixtureHeader, FixtureBackground>;
 
 namespace {
 constinit ElementList FixtureTop = {&FixtureBackground.header, nullptr};
@@ -31,5 +30,4 @@ constinit LinkageRecord Linkage = FixtureLinkage();
 constinit StaticImageElement FixtureBackground = {
     .header = {.kind = kStaticImage, .resource_id = 4096, .position = {0, 0}, .gauge = &FixtureHeader},
 };
-constinit MouseRect FixtureMouseRects[1] = {EndOfList()};
 }

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "drawing_png.h"
 #include "drawn_gauge.h"
 
@@ -117,11 +120,18 @@ protected:
         CreateDirectoryA(folder.c_str(), nullptr);
         output = folder + "out.png";
         WriteFile(folder + "notes.txt", "not a library\n");
+        WriteFile(folder + "climb.txt", "# up\n0 335=2 74=0\n1 74=1000\n");
+        WriteFile(folder + "backwards.txt", "0 74=0\n\n2 74=1\n1 74=2\n");
+        WriteFile(folder + "unknown.txt", "0 74=0\n1 999=1\n");
+        WriteFile(folder + "endless.txt", "0 74=0\n1e7 74=1\n");
     }
     void TearDown() override {
         for (const std::string& name : OtherFiles(folder, {})) DeleteFileA((folder + name).c_str());
         RemoveDirectoryA(folder.c_str());
     }
+    // The files SetUp writes and a run may write; anything else in the folder is left behind.
+    const std::vector<std::string> known = {"out.png", "notes.txt", "climb.txt", "backwards.txt",
+                                            "unknown.txt", "endless.txt"};
     std::string folder, output;
 };
 
@@ -136,8 +146,80 @@ TEST_F(PreviewCommand, WritesThePictureTheDrawingHostDraws) {
     ASSERT_EQ(written.width, drawn.width);
     ASSERT_EQ(written.height, drawn.height);
     EXPECT_TRUE(written.pixels == drawn.pixels) << "the PNG holds other pixels than the host drew";
-    EXPECT_EQ(OtherFiles(folder, {"out.png", "notes.txt"}), std::vector<std::string>{})
-        << "files left beside the output";
+    EXPECT_EQ(OtherFiles(folder, known), std::vector<std::string>{}) << "files left beside the output";
+}
+
+// An animated PNG whose first frame, for a viewer that knows only PNG (here GDI+'s decoder), is
+// the picture of the scenario's first line; the frames themselves are checked against single
+// pictures by tests/animation with a decoder of its own.
+TEST_F(PreviewCommand, WritesAScenarioAsAnAnimatedPngAndSaysHowFarItIs) {
+    WriteFile(folder + "climb.txt", "0 335=2 74=0\n4.9 74=4900\n");  // 50 frames at 10 per second
+    CommandRun run = RunPreview({"tarvik.gau", "--set", "342=15200", "--scenario", folder + "climb.txt",
+                                 "-o", output});
+    ASSERT_EQ(run.status, 0u) << run.output;
+    EXPECT_NE(run.output.find("drawn 25 of 50 frames"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("wrote " + output + " (308 x 308, 50 frames at 10 per second, 4.9 s)"),
+              std::string::npos) << run.output;
+    std::string file = ReadFile(output);
+    EXPECT_EQ(file.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0) << "not a PNG file";
+    EXPECT_NE(file.find("acTL"), std::string::npos) << "no animation control chunk";
+    Picture first;
+    std::string error;
+    ASSERT_TRUE(LoadPicture(output, first, error)) << error;
+    DrawnGauge gauge("tarvik.gau");
+    Picture drawn = gauge.Show({{342, 15200}, {335, 2}, {74, 0}});
+    ASSERT_EQ(first.width, drawn.width);
+    ASSERT_EQ(first.height, drawn.height);
+    EXPECT_TRUE(first.pixels == drawn.pixels) << "the first frame is not the first line's picture";
+    EXPECT_EQ(OtherFiles(folder, known), std::vector<std::string>{}) << "files left beside the output";
+}
+
+// Each fixture faults in a different call. Whatever is being drawn, the run ends with status 1
+// and one line naming the call, with no crash report, backtrace or file.
+struct FaultCase {
+    const char* file;
+    const char* message;  // up to the address's offset
+};
+
+const FaultCase kFaults[] = {
+    {"null_read.gau",
+     "gauge-preview: the module faulted: gauge \"Null read\": element 3 (needle, bitmap 8192): value "
+     "callback: access violation (0xC0000005) reading 0x00000000 at null_read.gau+0x"},
+    {"divide_by_zero.gau",
+     "gauge-preview: the module faulted: gauge \"Divide by zero\": element 2 (string at (84, 88)): "
+     "text callback: integer division by zero (0xC0000094) at divide_by_zero.gau+0x"},
+    {"illegal_install.gau",
+     "gauge-preview: the module faulted: gauge \"Illegal install\": header routine GaugeInstall: "
+     "illegal instruction (0xC000001D) at illegal_install.gau+0x"},
+};
+
+TEST_F(PreviewCommand, ReportsAModuleThatFaultsAndWritesNothing) {
+    const std::vector<std::vector<std::string>> modes = {
+        {"-o", output},
+        {"--scenario", folder + "climb.txt", "-o", output},
+        {"--frame", "a", "--frame", "b", "-o", output},  // the same path as one picture: one fixture
+    };
+    for (const FaultCase& c : kFaults) {
+        for (const std::vector<std::string>& mode : modes) {
+            if (mode[0] == "--frame" && &c != &kFaults[0]) continue;
+            SCOPED_TRACE(std::string(c.file) + " " + mode[0]);
+            WriteFile(output, "an earlier picture");
+            std::vector<std::string> args = {BinFolder() + "fault-fixtures\\" + c.file};
+            args.insert(args.end(), mode.begin(), mode.end());
+            CommandRun run = RunPreview(args);
+            EXPECT_EQ(run.status, 1u) << run.output;
+            EXPECT_EQ(run.output.compare(0, std::strlen(c.message), c.message), 0)
+                << "expected the message \"" << c.message << "...\", got: " << run.output;
+            EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1)
+                << "more than the one line of the message: " << run.output;
+            EXPECT_EQ(ReadFile(output), "an earlier picture") << "the earlier out.png was changed";
+            EXPECT_EQ(OtherFiles(folder, known), std::vector<std::string>{}) << "files left behind";
+        }
+    }
+    // Listing the variables installs the gauge, which is where illegal_install.gau faults.
+    CommandRun run = RunPreview({BinFolder() + "fault-fixtures\\illegal_install.gau", "--list-variables"});
+    EXPECT_EQ(run.status, 1u) << run.output;
+    EXPECT_EQ(run.output.compare(0, std::strlen(kFaults[2].message), kFaults[2].message), 0) << run.output;
 }
 
 TEST_F(PreviewCommand, ContactSheetHoldsEveryFrameAndIsOpaque) {
@@ -193,7 +275,46 @@ const RefusalCase kRefusals[] = {
     {"an output that is not .png", {"tarvik.gau", "-o", "@out.bmp"}, 2, "does not end in .png"},
     {"an unknown option", {"tarvik.gau", "--sett", "74=1", "-o", "@out.png"}, 2, "unknown option --sett"},
     {"an output in a missing folder", {"tarvik.gau", "-o", "@missing\\out.png"}, 1, "cannot write"},
+    {"an animation in a missing folder", {"tarvik.gau", "--scenario", "@climb.txt", "-o", "@missing\\out.png"}, 1, "cannot write"},
+    {"a missing scenario", {"tarvik.gau", "--scenario", "@nowhere.txt", "-o", "@out.png"}, 2, "cannot read the scenario"},
+    {"a scenario whose times go back", {"tarvik.gau", "--scenario", "@backwards.txt", "-o", "@out.png"}, 2, "backwards.txt:4: times must ascend (1 after 2)"},
+    {"a scenario far too long", {"tarvik.gau", "--scenario", "@endless.txt", "--fps", "1", "-o", "@out.png"}, 2, "endless.txt at --fps 1 would be 10000001 frames, more than 100000"},
+    {"a scenario with an unknown token", {"tarvik.gau", "--scenario", "@unknown.txt", "-o", "@out.png"}, 2, "unknown host variable token 999 in "},
 };
+
+// The animation's options, read without starting the program: what parses and what is refused.
+TEST(PreviewCommandLine, ReadsTheAnimationOptions) {
+    PreviewRequest request;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"m.gau", "--scenario", "s.txt", "-o", "a.png"}, request, error)) << error;
+    EXPECT_EQ(request.scenario, "s.txt");
+    EXPECT_EQ(request.fps, 10) << "the default frame rate";
+    ASSERT_TRUE(ParseCommandLine({"m.gau", "--set", "74=1", "--scenario", "s.txt", "--fps", "60",
+                                  "--panel", "505860", "-o", "a.png"}, request, error)) << error;
+    EXPECT_EQ(request.fps, 60);
+    EXPECT_EQ(request.values.at(74), 1.0);
+    EXPECT_EQ(request.panel, 0x505860u);
+
+    struct Refusal {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {{"m.gau", "--scenario", "s.txt", "--frame", "a", "-o", "a.png"},
+         "--scenario draws an animation and --frame a contact sheet: give one of them"},
+        {{"m.gau", "--fps", "5", "-o", "a.png"}, "--fps is the frame rate of an animation: give --scenario too"},
+        {{"m.gau", "--scenario", "s.txt", "--fps", "0", "-o", "a.png"}, "--fps 0: expected a whole number from 1 to 60"},
+        {{"m.gau", "--scenario", "s.txt", "--fps", "61", "-o", "a.png"}, "--fps 61: expected a whole number from 1 to 60"},
+        {{"m.gau", "--scenario", "s.txt", "--fps", "2.5", "-o", "a.png"}, "--fps 2.5: expected a whole number from 1 to 60"},
+        {{"m.gau", "--scenario", "s.txt", "--title", "t", "-o", "a.png"}, "--columns and --title shape a contact sheet: give --frame too"},
+        {{"m.gau", "--scenario", "s.txt", "-o", "a.gif"}, "the output file a.gif does not end in .png"},
+        {{"m.gau", "--scenario"}, "--scenario needs a value"},
+    };
+    for (const Refusal& refusal : refusals) {
+        EXPECT_FALSE(ParseCommandLine(refusal.args, request, error)) << refusal.message;
+        EXPECT_EQ(error, refusal.message);
+    }
+}
 
 TEST_F(PreviewCommand, RefusesWhatItCannotDrawAndWritesNothing) {
     // gdiplus.dll: a real 32-bit library of the system's, with exports of its own but not a gauge's;
@@ -219,8 +340,7 @@ TEST_F(PreviewCommand, RefusesWhatItCannotDrawAndWritesNothing) {
         EXPECT_NE(run.output.find(c.message), std::string::npos)
             << c.name << ": expected the message to say \"" << c.message << "\", got: " << run.output;
         EXPECT_EQ(ReadFile(output), old_picture) << c.name << ": the earlier out.png was changed";
-        EXPECT_EQ(OtherFiles(folder, {"out.png", "notes.txt"}), std::vector<std::string>{})
-            << c.name << ": files left behind";
+        EXPECT_EQ(OtherFiles(folder, known), std::vector<std::string>{}) << c.name << ": files left behind";
     }
 }
 

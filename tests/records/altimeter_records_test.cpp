@@ -1,5 +1,6 @@
-// tarvik.gau as the host finds it at load: the element chain walked from the header, every byte of
-// every element, the mouse list and the three stand-alone variables.
+// tarvik.gau as the host finds it at load: the header, the element chain walked from it, every byte
+// of every element, the mouse list and the three stand-alone variables, with the values of the
+// altimeter's tables. The rules every module's records follow are checked in module_records_test.
 #include <gtest/gtest.h>
 
 #include "walked_gauge.h"
@@ -59,6 +60,24 @@ protected:
     AltimeterRecords() : WalkedGauge("tarvik.gau") {}
 };
 
+TEST_F(AltimeterRecords, HeaderNamesTheAltimeter) {
+    ExpectLayout("GaugeHeader", gauge.header, 88, {
+        Word("layout_version", 0, 610),
+        Name("gauge_name", 4, "Altimeter"),
+        WritableRecord("top_elements", 8, 8),
+        Routine("GaugeQuery", 12),
+        Routine("GaugeInstall", 16),
+        Routine("GaugeInitialize", 20),
+        Routine("GaugeUpdate", 24),
+        Routine("GaugeGenerate", 28),
+        Routine("GaugeDraw", 32),
+        Routine("GaugeKill", 36),
+        Zero("reserved", 40, 4),
+        Word("nominal_size", 44, 80),
+        Zero("reserved", 48, 40),
+    }, *gauge.image);
+}
+
 TEST_F(AltimeterRecords, ChainHasFiveElementsInLinkOrder) {
     struct Link {
         const char* name;
@@ -71,29 +90,9 @@ TEST_F(AltimeterRecords, ChainHasFiveElementsInLinkOrder) {
     ASSERT_EQ(chain.elements.size(), std::size(links))
         << "expected the walk from top_elements to visit 5 elements";
     EXPECT_EQ(chain.last_next_list, 0u) << "expected LongHand's next_list to be null";
-    uint32_t sizes[] = {kStaticImageBytes, kNeedleBytes, kStringBytes};
-    for (size_t i = 0; i < std::size(links); ++i) {
-        uint32_t address = element(i);
-        EXPECT_EQ(WordAt(address), links[i].kind)
+    for (size_t i = 0; i < std::size(links); ++i)
+        EXPECT_EQ(WordAt(element(i)), links[i].kind)
             << "element " << i + 1 << ", expected " << links[i].name << ": kind";
-        EXPECT_EQ(WordAt(address + 32), gauge.header)
-            << links[i].name << ": expected gauge to point to the GaugeHeader";
-        // Each list holds one element's address, then the null end.
-        const char* holder = i == 0 ? "top_elements" : links[i - 1].name;
-        EXPECT_TRUE(gauge.image->in_writable_data(chain.lists[i], 8))
-            << "the list of " << holder << " at " << gauge.image->describe(chain.lists[i]);
-        EXPECT_EQ(WordAt(chain.lists[i] + 4), 0u)
-            << "the list of " << holder << ": expected its second word to end it";
-        // No element overlaps the one before it or the header.
-        uint32_t bytes = sizes[links[i].kind];
-        for (size_t j = 0; j < i; ++j) {
-            uint32_t other = element(j);
-            EXPECT_TRUE(address + bytes <= other || other + sizes[links[j].kind] <= address)
-                << links[i].name << " overlaps " << links[j].name;
-        }
-        EXPECT_TRUE(address + bytes <= gauge.header || gauge.header + 88 <= address)
-            << links[i].name << " overlaps the GaugeHeader";
-    }
 }
 
 TEST_F(AltimeterRecords, EveryElementByteAtLoad) {
@@ -115,8 +114,6 @@ TEST_F(AltimeterRecords, EachElementNamesItsOwnCallback) {
 TEST_F(AltimeterRecords, MouseListHasOneRegion) {
     HandedOver handed = CallKillAndInitialize(*gauge.image, gauge.import_table, gauge.header);
     ASSERT_NE(handed.mouse_list, 0u) << "GaugeKill made these calls:\n" << handed.calls;
-    EXPECT_EQ(handed.mouse_list_header, gauge.header)
-        << "expected the mouse list to go with the GaugeHeader";
     ASSERT_TRUE(gauge.image->in_writable_data(handed.mouse_list, 3 * kMouseRectBytes))
         << "expected 132 bytes of mouse list in writable data at "
         << gauge.image->describe(handed.mouse_list);
@@ -124,7 +121,6 @@ TEST_F(AltimeterRecords, MouseListHasOneRegion) {
     const ImageSection* data = gauge.image->section_of(handed.mouse_list);
     MouseListShape shape = ReadMouseList(Bytes(handed.mouse_list),
                                          (data->start + data->size - handed.mouse_list) / 44);
-    EXPECT_EQ(shape.problem, "");
     EXPECT_EQ(shape.kinds, (std::vector<uint32_t>{1, 3, 0}))
         << "expected a region, its end and the end of list";
 
@@ -154,19 +150,6 @@ TEST_F(AltimeterRecords, StandaloneVariablesHoldOnlyTheirTokens) {
         uint32_t address = handed.variables[i];
         ExpectLayout(variables[i].name, address, kHostVariableBytes,
                      HostVariableLayout("", 0, variables[i].token), *gauge.image);
-        for (size_t j = 0; j < i; ++j)
-            EXPECT_TRUE(address + 28 <= handed.variables[j] || handed.variables[j] + 28 <= address)
-                << variables[i].name << " overlaps " << variables[j].name;
-        // A stand-alone variable is a record of its own, not a needle's embedded source nor any
-        // other part of an element.
-        for (size_t e = 0; e < chain.elements.size(); ++e) {
-            uint32_t start = element(e);
-            uint32_t bytes = WordAt(start) == 1 ? kNeedleBytes
-                           : WordAt(start) == 2 ? kStringBytes : kStaticImageBytes;
-            EXPECT_TRUE(address + 28 <= start || start + bytes <= address)
-                << variables[i].name << " at " << gauge.image->describe(address)
-                << " lies inside element " << e + 1 << " at " << gauge.image->describe(start);
-        }
     }
 }
 

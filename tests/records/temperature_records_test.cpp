@@ -1,5 +1,7 @@
-// morvel.gau as the host finds it at load: the element chain walked from the header, every byte of
-// every element, the main needle's point table, the shared condition list and the mouse list.
+// morvel.gau as the host finds it at load: the header, the element chain walked from it, every byte
+// of every element, the main needle's point table, the shared condition list and the mouse list,
+// with the values of the temperature gauge's tables. The rules every module's records follow are
+// checked in module_records_test.
 #include <gtest/gtest.h>
 
 #include "walked_gauge.h"
@@ -38,37 +40,40 @@ protected:
     TemperatureRecords() : WalkedGauge("morvel.gau") {}
 };
 
+TEST_F(TemperatureRecords, HeaderNamesTheTemperatureGauge) {
+    ExpectLayout("GaugeHeader", gauge.header, 88, {
+        Word("layout_version", 0, 610),
+        Name("gauge_name", 4, "morvel"),
+        WritableRecord("top_elements", 8, 8),
+        Routine("GaugeQuery", 12),
+        Routine("GaugeInstall", 16),
+        Routine("GaugeInitialize", 20),
+        Routine("GaugeUpdate", 24),
+        Routine("GaugeGenerate", 28),
+        Routine("GaugeDraw", 32),
+        Routine("GaugeKill", 36),
+        Zero("reserved", 40, 4),
+        Word("nominal_size", 44, 100),
+        Zero("reserved", 48, 40),
+    }, *gauge.image);
+}
+
 TEST_F(TemperatureRecords, ChainHasThreeElementsInLinkOrder) {
     struct Link {
         const char* name;
         uint32_t kind;
-        uint32_t bytes;
     };
     const Link links[] = {
-        {"TemperatureBackground", 0, kStaticImageBytes},
-        {"SecondNeedle", 1, kNeedleBytes},
-        {"MainNeedle", 1, kNeedleBytes},
+        {"TemperatureBackground", 0},
+        {"SecondNeedle", 1},
+        {"MainNeedle", 1},
     };
     ASSERT_EQ(chain.elements.size(), std::size(links))
         << "expected the walk from top_elements to visit 3 elements";
     EXPECT_EQ(chain.last_next_list, 0u) << "expected MainNeedle's next_list to be null";
-    for (size_t i = 0; i < std::size(links); ++i) {
-        uint32_t address = element(i);
-        EXPECT_EQ(WordAt(address), links[i].kind)
+    for (size_t i = 0; i < std::size(links); ++i)
+        EXPECT_EQ(WordAt(element(i)), links[i].kind)
             << "element " << i + 1 << ", expected " << links[i].name << ": kind";
-        EXPECT_EQ(WordAt(address + 32), gauge.header)
-            << links[i].name << ": expected gauge to point to the GaugeHeader";
-        const char* holder = i == 0 ? "top_elements" : links[i - 1].name;
-        EXPECT_TRUE(gauge.image->in_writable_data(chain.lists[i], 8))
-            << "the list of " << holder << " at " << gauge.image->describe(chain.lists[i]);
-        EXPECT_EQ(WordAt(chain.lists[i] + 4), 0u)
-            << "the list of " << holder << ": expected its second word to end it";
-        for (size_t j = 0; j < i; ++j) {
-            uint32_t other = element(j);
-            EXPECT_TRUE(address + links[i].bytes <= other || other + links[j].bytes <= address)
-                << links[i].name << " overlaps " << links[j].name;
-        }
-    }
 }
 
 TEST_F(TemperatureRecords, EveryElementByteAtLoad) {
@@ -111,8 +116,6 @@ TEST_F(TemperatureRecords, BothNeedlesShareOneConditionList) {
 TEST_F(TemperatureRecords, MouseListNestsTheDialInAnEmptyRegion) {
     HandedOver handed = CallKillAndInitialize(*gauge.image, gauge.import_table, gauge.header);
     ASSERT_NE(handed.mouse_list, 0u) << "GaugeKill made these calls:\n" << handed.calls;
-    EXPECT_EQ(handed.mouse_list_header, gauge.header)
-        << "expected the mouse list to go with the GaugeHeader";
     ASSERT_TRUE(gauge.image->in_writable_data(handed.mouse_list, 5 * kMouseRectBytes))
         << "expected 220 bytes of mouse list in writable data at "
         << gauge.image->describe(handed.mouse_list);
@@ -120,7 +123,6 @@ TEST_F(TemperatureRecords, MouseListNestsTheDialInAnEmptyRegion) {
     const ImageSection* data = gauge.image->section_of(handed.mouse_list);
     MouseListShape shape = ReadMouseList(Bytes(handed.mouse_list),
                                          (data->start + data->size - handed.mouse_list) / 44);
-    EXPECT_EQ(shape.problem, "");
     EXPECT_EQ(shape.kinds, (std::vector<uint32_t>{1, 1, 3, 3, 0}))
         << "expected a region holding a region, two ends of region and the end of list";
 
@@ -137,6 +139,13 @@ TEST_F(TemperatureRecords, MouseListNestsTheDialInAnEmptyRegion) {
     for (size_t i = 0; i < std::size(records); ++i)
         ExpectLayout(records[i].name, handed.mouse_list + uint32_t(i) * kMouseRectBytes,
                      kMouseRectBytes, records[i].layout, *gauge.image);
+}
+
+TEST_F(TemperatureRecords, InitializeHandsOverNoVariables) {
+    HandedOver handed = CallKillAndInitialize(*gauge.image, gauge.import_table, gauge.header);
+    EXPECT_TRUE(handed.variables.empty())
+        << "the needles read their own sources: GaugeInitialize initialises no variable; calls:\n"
+        << handed.calls;
 }
 
 }  // namespace

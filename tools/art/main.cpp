@@ -1,9 +1,10 @@
-// gauge-art: draws the six gauge bitmaps.
+// gauge-art: draws the gauges' bitmaps.
 //
 //   gauge-art OUTPUT_ROOT [--font-dir DIR]
 //
-// writes OUTPUT_ROOT/altimeter/art/{face,short_hand,long_hand}.bmp and
-// OUTPUT_ROOT/temperature/art/{face,main_needle,second_needle}.bmp. Run with the source tree as
+// writes OUTPUT_ROOT/altimeter/art/{face,short_hand,long_hand}.bmp,
+// OUTPUT_ROOT/temperature/art/{face,main_needle,second_needle}.bmp and the example gauges'
+// OUTPUT_ROOT/examples/{starter,vsi}/art/{face,needle}.bmp. Run with the source tree as
 // OUTPUT_ROOT (the regenerate-art build target does) to refresh the committed files.
 #include <cstdio>
 #include <exception>
@@ -12,7 +13,9 @@
 
 #include "altimeter_art.h"
 #include "bmp_writer.h"
+#include "starter_art.h"
 #include "temperature_art.h"
+#include "vsi_art.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +56,17 @@ int main(int argc, char** argv) {
     art::write_bmp(art::temperature::draw_face(sans), temperature / "face.bmp");
     art::write_bmp(art::temperature::draw_main_needle(), temperature / "main_needle.bmp");
     art::write_bmp(art::temperature::draw_second_needle(), temperature / "second_needle.bmp");
+
+    const fs::path starter = root / "examples" / "starter" / "art";
+    fs::create_directories(starter);
+    art::write_bmp(art::starter::draw_face(sans), starter / "face.bmp");
+    art::write_bmp(art::starter::draw_needle(), starter / "needle.bmp");
+
+    const fs::path vsi = root / "examples" / "vsi" / "art";
+    fs::create_directories(vsi);
+    art::write_bmp(art::vsi::draw_face(sans_bold), vsi / "face.bmp");
+    art::write_bmp(art::vsi::draw_needle(), vsi / "needle.bmp");
+
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gauge-art: %s\n", e.what());
     return 1;

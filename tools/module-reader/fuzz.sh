@@ -6,7 +6,7 @@
 # build/fuzz/findings/.
 #
 # Settings (environment): FUZZ_RUNS inputs to run (default 100000), FUZZ_SEED (default 1),
-# FUZZ_CXX the compiler (default clang++), GAUGE_MODULE_DIR where tarvik.gau and morvel.gau are.
+# FUZZ_CXX the compiler (default clang++), GAUGE_MODULE_DIR where the built modules are.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,7 +21,7 @@ command -v "$cxx" >/dev/null || { echo "fuzz: $cxx not found (Debian packages cl
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all -I"$here/src")
 mkdir -p "$out/obj"
-sources=(read_error pe_image pe_tables records resources gauge_walk reference_scan gauge_module text_util text_report json_report)
+sources=(read_error pe_image pe_tables records resources gauge_walk reference_scan host_checks gauge_module text_util text_report json_report)
 
 echo "fuzz: building with $cxx into $out"
 printf '%s\n' "${sources[@]}" |
@@ -35,7 +35,11 @@ rm -rf "$corpus"
 mkdir -p "$corpus" "$out/findings"
 cp "$here"/fuzz/corpus/*.gau "$corpus/"
 for module in tarvik.gau morvel.gau; do
-  if [ -f "$modules/$module" ]; then cp "$modules/$module" "$corpus/"; else echo "fuzz: $modules/$module not built: not in the corpus"; fi
+  [ -f "$modules/$module" ] || echo "fuzz: $modules/$module not built: not in the corpus"
+done
+# Every module the build made, ours and any other gauge's.
+for module in "$modules"/*.gau; do
+  [ -f "$module" ] && cp "$module" "$corpus/"
 done
 
 echo "fuzz: $runs inputs, seed $seed, corpus of $(ls "$corpus" | wc -l) files"

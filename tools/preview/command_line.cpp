@@ -2,67 +2,42 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 
 const char kUsage[] =
     "usage: gauge-preview MODULE.gau [--set TOKEN=VALUE]... -o OUTPUT.png\n"
     "       gauge-preview MODULE.gau [--set TOKEN=VALUE]... --frame CAPTION [--set TOKEN=VALUE]...\n"
     "                     [--frame CAPTION ...]... [--columns N] [--title TEXT] -o SHEET.png\n"
+    "       gauge-preview MODULE.gau [--set TOKEN=VALUE]... --scenario FILE [--fps N] -o ANIMATION.png\n"
     "       gauge-preview MODULE.gau --list-variables\n"
     "\n"
     "Loads the gauge module, runs its gauge through install, initialise, update, generate and draw\n"
     "with the host variables given, and writes what it drew as a PNG. With --frame, draws one\n"
-    "picture per frame and writes them as one captioned contact sheet.\n"
+    "picture per frame and writes them as one captioned contact sheet. With --scenario, draws the\n"
+    "scenario's values over time and writes them as an animated PNG.\n"
     "\n"
     "  --set TOKEN=VALUE  host variable TOKEN holds VALUE (a decimal number, nan, inf or -inf);\n"
     "                     before the first --frame it holds for every frame\n"
     "  --frame CAPTION    start a frame of a contact sheet; the --set options after it are its own\n"
     "  --columns N        frames per row of the sheet (default: all frames in one row, at most 5)\n"
     "  --title TEXT       the sheet's title (default: the gauge's name and module file)\n"
-    "  --panel RRGGBB     colour shown through see-through pixels (default: the PNG keeps them\n"
-    "                     transparent; a sheet uses a grey panel, 505860)\n"
+    "  --scenario FILE    draw the scenario in FILE: lines 'SECONDS TOKEN=VALUE...', '#' comments;\n"
+    "                     its values go over those of --set\n"
+    "  --fps N            frames per second of the animation, 1 to 60 (default 10)\n"
+    "  --panel RRGGBB     colour shown through see-through pixels (default: a picture or an\n"
+    "                     animation keeps them transparent; a sheet uses a grey panel, 505860)\n"
     "  -o FILE.png        where to write; written whole or not at all\n"
     "  --list-variables   list the host variables this host knows and the gauge uses, then stop\n"
     "\n"
     "MODULE may be a bare file name of a module built in this tree (e.g. tarvik.gau).\n"
-    "Exit status: 0 written, 1 the module cannot be drawn or the file cannot be written,\n"
-    "2 the command line is wrong.\n";
+    "Exit status: 0 written, 1 the module cannot be drawn, faulted, or the file cannot be written,\n"
+    "2 the command line or the scenario file is wrong.\n";
 
 namespace {
-
-bool IsDigits(const std::string& text, size_t from, size_t to) {
-    if (from >= to) return false;
-    return std::all_of(text.begin() + from, text.begin() + to,
-                       [](unsigned char c) { return std::isdigit(c); });
-}
 
 std::string Lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// A decimal number: sign, digits with an optional point (at least one digit), optional exponent.
-bool IsDecimalNumber(const std::string& text) {
-    size_t i = 0, n = text.size();
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        size_t start = i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-        if (i == start) return false;
-    }
-    return i == n;
 }
 
 bool ParseColour(const std::string& text, uint32_t& colour) {
@@ -79,44 +54,10 @@ bool EndsWithPng(const std::string& path) {
 
 }  // namespace
 
-bool ParseToken(const std::string& text, uint32_t& token) {
-    if (!IsDigits(text, 0, text.size()) || text.size() > 10) return false;
-    unsigned long long wide = std::strtoull(text.c_str(), nullptr, 10);
-    if (wide > std::numeric_limits<uint32_t>::max()) return false;
-    token = uint32_t(wide);
-    return true;
-}
-
-bool ParseValue(const std::string& text, double& value, std::string& why) {
-    std::string word = Lower(text);
-    if (word == "nan") {
-        value = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    if (word == "inf" || word == "+inf" || word == "-inf") {
-        value = (word[0] == '-' ? -1 : 1) * std::numeric_limits<double>::infinity();
-        return true;
-    }
-    if (text.empty()) {
-        why = "no value after '='";
-        return false;
-    }
-    if (!IsDecimalNumber(text)) {
-        why = "'" + text + "' is not a number (write e.g. 2500, -0.5, 1e3, nan or inf)";
-        return false;
-    }
-    errno = 0;
-    value = std::strtod(text.c_str(), nullptr);
-    if (errno == ERANGE && std::isinf(value)) {
-        why = "'" + text + "' is too large for a double";
-        return false;
-    }
-    return true;  // a value too small for a double becomes 0 or a subnormal, as in the simulator
-}
-
 bool ParseCommandLine(const std::vector<std::string>& args, PreviewRequest& request,
                       std::string& error) {
     request = {};
+    bool fps_given = false;
     auto needs_value = [&](size_t i) {
         if (i + 1 < args.size()) return true;
         error = args[i] + " needs a value";
@@ -132,20 +73,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, PreviewRequest& requ
         } else if (arg == "--set") {
             if (!needs_value(i)) return false;
             const std::string& setting = args[++i];
-            size_t equals = setting.find('=');
-            if (equals == std::string::npos) {
-                error = "--set " + setting + ": expected TOKEN=VALUE";
-                return false;
-            }
             uint32_t token = 0;
             double value = 0;
             std::string why;
-            if (!ParseToken(setting.substr(0, equals), token)) {
-                error = "--set " + setting + ": '" + setting.substr(0, equals) +
-                        "' is not a token number";
-                return false;
-            }
-            if (!ParseValue(setting.substr(equals + 1), value, why)) {
+            if (!ParseSetting(setting, token, value, why)) {
                 error = "--set " + setting + ": " + why;
                 return false;
             }
@@ -164,6 +95,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, PreviewRequest& requ
         } else if (arg == "--title") {
             if (!needs_value(i)) return false;
             request.title = args[++i];
+        } else if (arg == "--scenario") {
+            if (!needs_value(i)) return false;
+            request.scenario = args[++i];
+        } else if (arg == "--fps") {
+            if (!needs_value(i)) return false;
+            uint32_t fps = 0;
+            if (!ParseToken(args[++i], fps) || fps < 1 || fps > 60) {
+                error = "--fps " + args[i] + ": expected a whole number from 1 to 60";
+                return false;
+            }
+            request.fps = int(fps);
+            fps_given = true;
         } else if (arg == "--panel") {
             if (!needs_value(i)) return false;
             uint32_t colour = 0;
@@ -196,6 +139,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, PreviewRequest& requ
     }
     if (!EndsWithPng(request.output)) {
         error = "the output file " + request.output + " does not end in .png";
+        return false;
+    }
+    if (!request.scenario.empty() && !request.frames.empty()) {
+        error = "--scenario draws an animation and --frame a contact sheet: give one of them";
+        return false;
+    }
+    if (fps_given && request.scenario.empty()) {
+        error = "--fps is the frame rate of an animation: give --scenario too";
         return false;
     }
     if (request.frames.empty() && (request.columns || !request.title.empty())) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "variable_setting.h"
+
 struct FrameRequest {
     std::string caption;
     std::map<uint32_t, double> values;  // --set after this --frame
@@ -21,6 +23,8 @@ struct PreviewRequest {
     int columns = 0;                    // 0: the default
     std::optional<uint32_t> panel;      // 0xRRGGBB under the see-through parts
     std::string title;
+    std::string scenario;               // an animation of this scenario file, not one picture
+    int fps = 10;                       // the animation's frames per second
     bool help = false;
     bool list_variables = false;
 };
@@ -28,12 +32,5 @@ struct PreviewRequest {
 // False with `error` set when the arguments (program name excluded) are not a valid command.
 bool ParseCommandLine(const std::vector<std::string>& args, PreviewRequest& request,
                       std::string& error);
-
-// A token: decimal digits only, at most 4294967295.
-bool ParseToken(const std::string& text, uint32_t& token);
-// A value: a decimal number ("2500", "-0.5", "1e3", ".5"), or "nan", "inf", "+inf", "-inf" in
-// any case. Nothing else: no spaces, no trailing characters, no hexadecimal, nothing that overflows
-// a double. On failure `why` says what is wrong.
-bool ParseValue(const std::string& text, double& value, std::string& why);
 
 extern const char kUsage[];

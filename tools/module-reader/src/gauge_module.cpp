@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gauge_walk.h"
+#include "host_checks.h"
 #include "reference_scan.h"
 
 namespace inspect {
@@ -98,7 +99,7 @@ void check_all_records(ModuleReport& report) {
 
 }  // namespace
 
-ModuleReport inspect_module(std::span<const uint8_t> file) {
+ModuleReport inspect_module(std::span<const uint8_t> file, std::string_view file_name) {
   ModuleReport report;
   report.file_size = file.size();
   report.image = PeImage::parse(file);
@@ -128,6 +129,7 @@ ModuleReport inspect_module(std::span<const uint8_t> file) {
   scan_code_references(report);
   report.resources = read_resources(image);
   check_all_records(report);
+  check_what_a_host_reads(report, file_name);
   return report;
 }
 

@@ -96,8 +96,9 @@ struct ModuleReport {
 };
 
 // Reads a module from its bytes. Throws InspectError, naming the file offset, for a file that is not
-// a 32-bit PE module or whose records cannot be followed; nothing else for any input.
-ModuleReport inspect_module(std::span<const uint8_t> file);
+// a 32-bit PE module or whose records cannot be followed; nothing else for any input. `file_name`,
+// when given, is the name of the file it was read from, which its export table should name.
+ModuleReport inspect_module(std::span<const uint8_t> file, std::string_view file_name = {});
 
 // Bounds on what one module may hold; a file beyond them is reported as broken.
 inline constexpr size_t kMaxElements = 1024;

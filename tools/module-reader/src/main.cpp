@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   const std::string name = std::filesystem::path(path).filename().string();
   inspect::ModuleReport report;
   try {
-    report = inspect::inspect_module(bytes);
+    report = inspect::inspect_module(bytes, name);
   } catch (const inspect::InspectError& failure) {
     std::cerr << "gauge-inspect: " << path << ": " << failure.what() << "\n";
     return 1;

@@ -7,12 +7,15 @@
 // record already read from Linkage. What is left is classified by the record it starts:
 //  - a MouseRect list, when the records there form a whole list by its rules: kinds 1, 3 and 0 only,
 //    every region closed before the kind-0 end, cursor_code -1 in every record, reserved words zero,
-//    and end records zero apart from their kind and cursor_code;
-//  - a HostVariable, when the 28 bytes there hold a token this system's gauges use (74, 144, 335,
-//    342) and zero in all other bytes, as every variable is at load;
+//    and end records zero apart from their kind and cursor_code. A lone end record is a list too:
+//    the empty list of a gauge without mouse areas. Records that begin like a list (a well-formed
+//    first region) but break a rule further on are warned about: a host would walk them;
+//  - a HostVariable, of any token, when the code also holds the address of its value (12 or 16
+//    bytes on, which it reads after the host refreshes it) and the host words between token and
+//    value are zero; or when the 28 bytes hold a token this system's gauges use (74, 144, 335, 342)
+//    and zero in every other byte, as every variable is at load;
 //  - otherwise it stays unexplained (constants the code reads, or records of another shape).
-// This cannot tell which routine uses which record, and a variable with a token not in the list is
-// reported as unexplained rather than guessed.
+// This cannot tell which routine uses which record.
 
 #include "gauge_module.h"
 

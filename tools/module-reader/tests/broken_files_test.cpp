@@ -114,13 +114,13 @@ const BrokenFile kSelfReferencing[] = {
      0, "resource directory at +0x0 is reached a second time"},
     {"TwoResourcesShareTheirData", nullptr,
      [](auto& f) {
-       // Directories as built: root (32 bytes), bitmap type (24), language (24), data entry at +0x50,
-       // version type (24), language whose entry at +0x8c leads to the version's data entry.
+       // Directories as built: root (32 bytes), bitmap type (32), bitmap 4096's language (24) and
+       // data entry at +0x58, bitmap 8192's language whose entry at +0x7c leads to its own data entry.
        const uint32_t rsrc = section_file_offset(f, ".rsrc");
-       put32(f, rsrc + 0x8c, 0x50);
-       return uint64_t{rsrc + 0x8c};
+       put32(f, rsrc + 0x7c, 0x58);
+       return uint64_t{rsrc + 0x7c};
      },
-     0, "resource data entry at +0x50 is reached a second time: two resources share it"},
+     0, "resource data entry at +0x58 is reached a second time: two resources share it"},
 };
 INSTANTIATE_TEST_SUITE_P(SelfReferencing, BrokenFiles, ::testing::ValuesIn(kSelfReferencing), row_name);
 

@@ -17,9 +17,9 @@ namespace field = synthetic::field;
 uint32_t D(uint32_t data_offset) { return ModuleBuilder::data_file_offset(data_offset); }
 uint32_t data(uint32_t data_offset) { return ModuleBuilder::data_va(data_offset); }
 
-inspect::ModuleReport read(const ModuleBuilder& module) {
+inspect::ModuleReport read(const ModuleBuilder& module, std::string_view file_name = "synthetic.gau") {
   std::vector<uint8_t> file = module.build();
-  return inspect::inspect_module(file);
+  return inspect::inspect_module(file, file_name);
 }
 
 TEST(WellFormedModule, ReadsEveryRecordWithoutWarnings) {
@@ -56,7 +56,7 @@ TEST(WellFormedModule, FindsTheMouseListAndVariableThroughTheCode) {
 
 TEST(WellFormedModule, DecodesItsBitmapAndVersionRecord) {
   const inspect::ModuleReport report = read(synthetic::well_formed_gauge());
-  ASSERT_EQ(report.resources.bitmaps.size(), 1u);
+  ASSERT_EQ(report.resources.bitmaps.size(), 2u);
   const auto& bitmap = report.resources.bitmaps[0];
   EXPECT_EQ(bitmap.entry.id, 4096u);
   ASSERT_TRUE(bitmap.bitmap) << bitmap.note;
@@ -80,6 +80,7 @@ struct WarningCase {
   std::function<void(ModuleBuilder&)> change;
   uint32_t offset;
   const char* message;
+  const char* file_name = "synthetic.gau";  // the name the module is read under
 };
 void PrintTo(const WarningCase& row, std::ostream* out) { *out << row.name; }
 
@@ -89,7 +90,7 @@ TEST_P(FormatWarnings, AreReportedAtTheirField) {
   const WarningCase& row = GetParam();
   ModuleBuilder module = synthetic::well_formed_gauge();
   row.change(module);
-  const inspect::ModuleReport report = read(module);
+  const inspect::ModuleReport report = read(module, row.file_name);
   std::string got;
   bool found = false;
   for (const inspect::Warning& warning : report.warnings) {
@@ -113,6 +114,26 @@ const WarningCase kWarnings[] = {
     {"PointCountWithoutTable", [](auto& m) { m.word(at::kNeedle + field::kPoints, 0), m.drop_relocation(at::kNeedle + field::kPoints); }, D(at::kNeedle + field::kPointCount),
      "has point_count 2 but no PointTable"},
     {"ConditionEndWithResponse", [](auto& m) { m.word(at::kConditions + 12, 9); }, D(at::kConditions + 12), "ends with an entry whose response_code is 9, not 0"},
+    // What a host would do wrong.
+    {"BitmapTheResourcesLack", [](auto& m) { m.word(at::kNeedle + 4, 8193); }, D(at::kNeedle + 4),
+     "element 2 NeedleElement.resource_id names bitmap 8193, which the module's resources do not hold: the host finds nothing to draw"},
+    // The export directory's name word: .edata starts at file offset 0xc00.
+    {"ExportTableNamesAnotherFile", [](auto&) {}, 0xc0c,
+     "the export table names the library \"synthetic.gau\", but this file is \"vsi.gau\": a host or tool that goes by the export table's name takes the module for another one",
+     "vsi.gau"},
+    {"MouseRegionLeftOpen", [](auto& m) { m.word(at::kMouseRects + 44 * 3, 0); }, D(at::kMouseRects),
+     "begin a MouseRect list, but the list ends with 1 region(s) still open: a host reaches the list's end with regions still open"},
+    {"MouseListWithoutItsEnd", [](auto& m) { m.word(at::kMouseRects + 44 * 4, 7); }, D(at::kMouseRects),
+     "begin a MouseRect list, but record 5 has kind 7 where a list's next record or its end should be: a host walking the list reads on past its end"},
+    {"MouseEndClosesNothing", [](auto& m) { m.word(at::kMouseRects + 44, 3), m.word(at::kMouseRects + 44 + 12, 0), m.word(at::kMouseRects + 44 + 16, 0), m.word(at::kMouseRects + 44 + 24, 0); },
+     D(at::kMouseRects), "but record 3 closes a region that is not open: a host closes a region that was never opened"},
+    {"NeedleWithoutItsKind", [](auto& m) { m.word(at::kNeedle, 0); }, D(at::kNeedle),
+     "element 2 is a StaticImageElement (kind 0, 80 bytes), but its byte 88 holds the address of code, where a NeedleElement keeps its value_fn: if it is a "
+     "NeedleElement whose kind was left out, a host draws it as a static image and never turns it"},
+    {"ElementRunsIntoTheNext", [](auto& m) { m.word(at::kNeedle, 2); }, D(at::kNeedle),
+     "element 2 is a StringElement (kind 2, 312 bytes), but element 3 (StringElement) starts at its byte 224: its kind says more bytes than the record has"},
+    {"VariableWithAValueAtLoad", [](auto& m) { m.number(at::kUnitsVar + 12, 2.0); }, D(at::kUnitsVar + 12),
+     "variable 1 HostVariable.value is 2 in the file, not 0: the value is the host's to write"},
 };
 INSTANTIATE_TEST_SUITE_P(WellFormedModule, FormatWarnings, ::testing::ValuesIn(kWarnings), [](const auto& info) { return std::string(info.param.name); });
 
@@ -152,9 +173,13 @@ const ScanCase kScans[] = {
      0, 1, data(at::kMouseRects), "record 3 closes a region that is not open"},
     {"CursorCodeNotMinusOne", [](auto& m) { m.word(at::kMouseRects + 44 * 2 + 20, 0); }, 0, 1, data(at::kMouseRects), "record 3 has cursor_code 0, not -1"},
     {"EndRecordWithABox", [](auto& m) { m.word(at::kMouseRects + 44 * 4 + 12, 5); }, 0, 1, data(at::kMouseRects), "record 5 ends a list but has box_w 5"},
-    {"UnknownToken", [](auto& m) { m.word(at::kUnitsVar, 999); }, 1, 0, data(at::kUnitsVar), ""},
-    {"VariableWithAValue", [](auto& m) { m.number(at::kUnitsVar + 12, 2.0); }, 1, 0, data(at::kUnitsVar), ""},
+    // A variable of any token, found by how the code reaches it: its address and its value's.
+    {"UnknownTokenWhoseValueTheCodeReads", [](auto& m) { m.word(at::kUnitsVar, 999); }, 1, 1, 0, ""},
+    {"UnknownTokenWithHostWordsSet", [](auto& m) { m.word(at::kUnitsVar, 999), m.word(at::kUnitsVar + 4, 1); }, 1, 0, data(at::kUnitsVar), ""},
+    {"VariableWithAValue", [](auto& m) { m.number(at::kUnitsVar + 12, 2.0); }, 1, 1, 0, ""},
     {"EachKnownTokenIsAVariable", [](auto& m) { m.word(at::kUnitsVar, 144); }, 1, 1, 0, ""},
+    // A gauge without mouse areas hands the host its end record alone.
+    {"EmptyMouseList", [](auto& m) { m.word(at::kMouseRects, 0); }, 1, 1, 0, ""},
 };
 INSTANTIATE_TEST_SUITE_P(WellFormedModule, ReferenceScan, ::testing::ValuesIn(kScans), [](const auto& info) { return std::string(info.param.name); });
 

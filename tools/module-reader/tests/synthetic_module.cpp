@@ -368,6 +368,7 @@ ModuleBuilder well_formed_gauge() {
   m.code_reference(data(kUnitsVar + 12));
 
   m.resource({2, 4096, 1033, small_bitmap()});
+  m.resource({2, 8192, 1033, small_bitmap()});
   m.resource({16, 1, 1033, small_version_record()});
   return m;
 }

@@ -75,8 +75,8 @@ inline constexpr uint32_t kTopElements = 8, kGaugeName = 4;
 }  // namespace field
 
 // A module with one gauge: background, needle (with a two-entry point table and a condition list),
-// string, a mouse list and a stand-alone variable that the code refers to, and a bitmap and version
-// resource. The inspector reads it without a warning.
+// string, a mouse list and a stand-alone variable that the code refers to, the bitmaps of the
+// background and the needle and a version resource. The inspector reads it without a warning.
 ModuleBuilder well_formed_gauge();
 
 // A 2 x 2 bitmap of 8 bits per pixel with a 256-entry grey palette; pixel (x, y) has index 10 * y + x + 1.

@@ -1,0 +1,72 @@
+// The window's view of the gauge: the picture at a zoom of 1 to 4 with whole pixels kept (each
+// pixel a square of zoom x zoom, no smoothing), scrolled when it does not fit, with the gauge's
+// mouse regions drawn over it on request. It tells its owner which region the pointer is over.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include "drawing_picture.h"
+#include "mouse_regions.h"
+
+class GaugeView {
+public:
+    static constexpr int kMargin = 8;  // between the view's edge and the picture
+
+    // Creates the view as child `id` of `parent`.
+    GaugeView(HWND parent, int id);
+    ~GaugeView();
+    GaugeView(const GaugeView&) = delete;
+    GaugeView& operator=(const GaugeView&) = delete;
+    HWND window() const { return window_; }
+
+    // Called at the start of every paint, so that the owner can draw a pending frame first, and
+    // once the paint has reached the screen (after GdiFlush).
+    std::function<void()> before_paint;
+    std::function<void()> after_paint;
+    // Called when the region under the pointer changes: its index, or -1.
+    std::function<void(int region)> on_hover;
+
+    // The opaque picture to show (the gauge over its backdrop).
+    void SetPicture(const Picture& picture);
+    void SetZoom(int zoom);
+    int zoom() const { return zoom_; }
+    void SetRegions(const std::vector<MouseRegion>& regions, bool shown);
+    int hovered() const { return hovered_; }
+    // A text to show in place of a picture, while there is none.
+    void SetPlaceholder(const std::wstring& text);
+
+    // Where the picture's top-left pixel is on the screen.
+    POINT PictureOrigin() const;
+    // And in the view: centred where it fits, kMargin from the edge where it must be scrolled.
+    POINT Origin() const;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+    void Paint(HDC dc, const RECT& client);
+    void PaintRegions(HDC dc, POINT origin);
+    void UpdateScrollBars();
+    void Scroll(int bar, int request);
+    void Hover(int x, int y);
+    // The picture at the zoom, each pixel repeated into a zoom x zoom square, in a bitmap the
+    // paint copies from as it is.
+    void Enlarge();
+
+    HWND window_ = nullptr;
+    int width_ = 0, height_ = 0;  // the picture's, at zoom 1
+    std::vector<uint32_t> pixels_;  // top row first, 0xAARRGGBB as a DIB takes them
+    int zoom_ = 1;
+    HDC enlarged_dc_ = nullptr;
+    HBITMAP enlarged_ = nullptr;
+    HGDIOBJ enlarged_old_ = nullptr;
+    uint32_t* enlarged_bits_ = nullptr;
+    SIZE enlarged_size_ = {0, 0};
+    POINT scroll_ = {0, 0};
+    std::vector<MouseRegion> regions_;
+    bool regions_shown_ = false;
+    int hovered_ = -1;
+    std::wstring placeholder_;
+};

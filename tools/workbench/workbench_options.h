@@ -1,0 +1,35 @@
+// The command line of gauge-workbench, parsed strictly as gauge-preview's is: every argument is
+// understood or the whole command is refused with a message saying which argument and why.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct WorkbenchOptions {
+    std::string module;                 // as given; a bare name is looked up among the built modules
+    std::map<uint32_t, double> values;  // --set
+    int zoom = 1;                       // 1 to 4
+    uint32_t panel = 0x505860;          // 0xRRGGBB under the see-through parts
+    bool checkerboard = false;          // a checkerboard instead of the panel colour
+    size_t gauge = 0;                   // which of the Linkage's gauges, counted from 0
+    bool mouse_areas = false;
+    uint16_t control_word = 0x027F;
+    std::string scenario;               // a scenario file to open, or ""
+    bool help = false;
+};
+
+// False with `error` set when the arguments (program name excluded) are not a valid command.
+bool ParseWorkbenchOptions(const std::vector<std::string>& args, WorkbenchOptions& options,
+                           std::string& error);
+
+// The control words the workbench offers, with what each sets.
+struct ControlWordChoice {
+    uint16_t word;
+    const char* meaning;
+};
+const std::vector<ControlWordChoice>& ControlWordChoices();
+
+extern const char kWorkbenchUsage[];
