@@ -42,13 +42,21 @@ double Refreshed(HostVariable& variable) {
 // Reads the altitude from the hand's own source, applies the units rule (which refreshes UnitsVar)
 // and turns the metres into a hand angle at `degrees_per_metre`. Only the host's word decides the
 // path: the offset of 90 degrees hides whatever the products of a tiny altitude come to, so the
-// plain arithmetic is exact for every altitude, zeros, subnormals, infinities and NaNs included.
-template <const double& degrees_per_metre>
-double HandAngle(const HostVariable& source) {
-    static_assert(ieee::kOffsetHidesTinyProducts<-kZeroAtTwelveOClock, kMetresPerFoot, degrees_per_metre>);
+// plain arithmetic is exact for every altitude, zeros, subnormals, infinities and NaNs included
+// (HandValue checks that for each rate).
+//
+// The two hands differ only in their rate, so this body is in the module once: each hand's
+// callback puts its rate's address in a register (regparm) and jumps here, leaving the host's
+// argument where the host put it, and this routine removes that argument as a host call does.
+// The body and the two entries start on 16 bytes (kHandEntry): compiled for size, nothing would
+// be aligned, and the hands measured up to a tenth slower where their code fell across the
+// blocks the processor fetches.
+constexpr int kHandEntry = 16;
+[[gnu::regparm(1), gnu::noinline, gnu::aligned(kHandEntry)]] double HOST_CALL
+HandAngle(const double& degrees_per_metre, const HostVariable& source) {
     double altitude = source.value;
     bool metres = SelectsMetres(Refreshed(UnitsVar));
-    auto angle = [metres](double a) {
+    auto angle = [metres, &degrees_per_metre](double a) {
         double m = metres ? a : a * kMetresPerFoot;
         return m * degrees_per_metre - kZeroAtTwelveOClock;
     };
@@ -58,31 +66,40 @@ double HandAngle(const HostVariable& source) {
     return window.Close(angle(window.Enter(altitude)));
 }
 
+template <const double& degrees_per_metre>
+double HandValue(const HostVariable& source) {
+    static_assert(ieee::kOffsetHidesTinyProducts<-kZeroAtTwelveOClock, kMetresPerFoot, degrees_per_metre>);
+    return HandAngle(degrees_per_metre, source);
+}
+
 // Sixteenths to millibars, exact under any host word for an input whose quotient is a normal
-// double: the exponent goes down by four, the significand stays as it is.
-double Millibars(const double& sixteenths) {
+// double: the exponent goes down by four, the significand stays as it is. The quotient is written
+// to `millibars` as two words, which the readout then reads as words: a double built in registers
+// and loaded onto the x87 from two word stores would wait for both stores to reach the cache.
+void Millibars(const double& sixteenths, double& millibars) {
     constexpr uint32_t kLeast = kSixteenthsPerMillibarLog2 + 1;
     uint32_t high = ieee::HighWord(sixteenths);
     uint32_t exponent = (high >> ieee::kExponentShift) & ieee::kExponentAllOnes;
     if (exponent - kLeast < ieee::kExponentAllOnes - kLeast) [[likely]] {
-        uint64_t bits = (uint64_t{high - (kSixteenthsPerMillibarLog2 << ieee::kExponentShift)} << 32) |
-                        ieee::LowWord(sixteenths);
-        return __builtin_bit_cast(double, bits);
+        uint32_t words[2] = {ieee::LowWord(sixteenths),
+                             high - (kSixteenthsPerMillibarLog2 << ieee::kExponentShift)};
+        __builtin_memcpy(&millibars, words, sizeof millibars);
+        return;
     }
     // Zeros, subnormal quotients, infinities and NaNs.
-    return ieee::ExactProduct(sixteenths, 1 / kSixteenthsPerMillibar);
+    millibars = ieee::ExactProduct(sixteenths, 1 / kSixteenthsPerMillibar);
 }
 
 }  // namespace
 
 extern "C" {
 
-double HOST_CALL ShortHandValue(HostVariable* source) {
-    return HandAngle<kShortHandDegreesPerMetre>(*source);
+[[gnu::aligned(kHandEntry)]] double HOST_CALL ShortHandValue(HostVariable* source) {
+    return HandValue<kShortHandDegreesPerMetre>(*source);
 }
 
-double HOST_CALL LongHandValue(HostVariable* source) {
-    return HandAngle<kLongHandDegreesPerMetre>(*source);
+[[gnu::aligned(kHandEntry)]] double HOST_CALL LongHandValue(HostVariable* source) {
+    return HandValue<kLongHandDegreesPerMetre>(*source);
 }
 
 double HOST_CALL AltitudeText(uint32_t) {
@@ -106,7 +123,8 @@ double HOST_CALL AltitudeText(uint32_t) {
 
 double HOST_CALL PressureText(uint32_t) {
     Panel().RefreshVariable(&PressureVar);
-    double millibars = Millibars(PressureVar.value);
+    double millibars;
+    Millibars(PressureVar.value, millibars);
     FormatReadout(PressureReadout.text, millibars, kPressureWidth);
     return millibars;
 }

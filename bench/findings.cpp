@@ -166,8 +166,8 @@ void PrintTextFindings(const CallTimer& timer, const std::vector<CallbackRuns>& 
         least_snprintf = std::min(least_snprintf, Median(timer[index]) - floor_ns);
     std::printf("\n\nWhere the time goes, from the ingredients above:\n\n");
     std::printf("- The formatting: `FormatReadout` of a 5-digit value costs %+.1f ns over a bare "
-                "read, on the double's bits in integer arithmetic with the digits two at a time "
-                "from a table of pairs; the snprintf builds spend at least %.0f ns over the floor "
+                "read, on the double's bits in integer arithmetic with the digits two at a time, "
+                "each pair split by one division and no table; the snprintf builds spend at least %.0f ns over the floor "
                 "on the same text. %gx leaves a readout %.1f ns beside its floor's %.1f ns.\n",
                 over_read(kPartFormat, 0), least_snprintf, kTextGoal, floor_ns * (kTextGoal - 1), floor_ns);
     std::printf("- The altitude in feet adds the product with 0.3048: plain under 0x%04X, in a "
@@ -207,7 +207,13 @@ void PrintSizeFindings(const std::vector<std::pair<std::string, ModuleLayout>>& 
         std::printf("**`%s`, goal under 6 KiB (%u) of overhead: %s** with %u bytes", name.c_str(),
                     kOverheadGoal, met ? "met" : "missed", l.Overhead());
         if (met) {
-            std::printf(", %u to spare.\n\n", kOverheadGoal - 1 - l.Overhead());
+            // How far each part is from taking one more unit of the file: the room it has left.
+            std::printf(", %u to spare. Room left in each part before it takes one more %u-byte "
+                        "unit: headers %u", kOverheadGoal - 1 - l.Overhead(), unit,
+                        l.header_bytes - l.header_content);
+            for (const SectionBytes& s : l.sections)
+                std::printf(", `%s` %u", s.name.c_str(), s.file_bytes - s.content);
+            std::printf(".\n\n");
             continue;
         }
         uint32_t over = l.Overhead() - (kOverheadGoal - 1);

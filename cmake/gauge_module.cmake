@@ -17,6 +17,10 @@ set(GAUGE_MODULE_COMPILE_OPTIONS
   -Wall -Wextra -Werror
   # The records name only the fields they set; every other word is zero by design.
   -Wno-missing-field-initializers)
+# Added for the sources a module compiles for size: the readout format always, and those a gauge
+# names in SIZE_OPTIMIZED. The frame pointer stays out, as at -O2. At -Os the compiler aligns no
+# function, so a routine whose entry must stay aligned says so itself ([[gnu::aligned]]).
+set(GAUGE_SIZE_COMPILE_OPTIONS -Os -fomit-frame-pointer)
 
 # The modules are linked by LLVM's lld, through its GNU-style MinGW front end, rather than GNU ld:
 # lld sets the export, resource and relocation directories from the tables themselves, not from the
@@ -57,25 +61,28 @@ set(GAUGE_FOLDER_MARKER gauge.cmake)
 set(GAUGE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 include(${GAUGE_CMAKE_DIR}/gauge_names.cmake)
 
-# add_gauge_module(NAME <module file name without .gau> VERSION <a.b.c.d> [VERSION_TEXT <text>]
-#                  DESCRIPTION <text> PRODUCT <text>
+# add_gauge_module(NAME <module file name without .gau> VERSION <a.b.c.d> DESCRIPTION <text>
+#                  [FILE_VERSION_TEXT <text>] [PRODUCT_VERSION_TEXT <text>]
 #                  BITMAPS <resource number> <file> [<number> <file>...]
-#                  SOURCES <gauge sources...>)
-# Called from a gauge folder's gauge.cmake; files are named relative to that folder. Everything
+#                  SOURCES <gauge sources...> [SIZE_OPTIMIZED <some of those sources...>])
+# Called from a gauge folder's gauge.cmake; files are named relative to that folder. The sources
+# named in SIZE_OPTIMIZED are compiled for size rather than speed. The version record holds VERSION
+# in its fixed part, which is what Explorer shows as the file version, and a US English string
+# table with DESCRIPTION, the file name, and each version text that is given. Everything
 # that carries the module's name is made from NAME in the build tree: the export list (library
 # "NAME.gau", ImportTable @1 and Linkage @2 as data), the resource script (the bitmaps in US
 # English) and the version record, so that nothing in the folder can be left half-renamed. The link
 # also writes NAME.map into the gauge's build folder: where each object's code and constants went,
 # for the tests that look at the code alone.
 function(add_gauge_module)
-  cmake_parse_arguments(GAUGE "" "NAME;VERSION;VERSION_TEXT;DESCRIPTION;PRODUCT" "BITMAPS;SOURCES"
-                        ${ARGN})
+  cmake_parse_arguments(GAUGE "" "NAME;VERSION;DESCRIPTION;FILE_VERSION_TEXT;PRODUCT_VERSION_TEXT"
+                        "BITMAPS;SOURCES;SIZE_OPTIMIZED" ${ARGN})
   set(folder ${CMAKE_CURRENT_LIST_DIR})
   set(where "${folder}/${GAUGE_FOLDER_MARKER}")
   if(GAUGE_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${where}: add_gauge_module() does not know '${GAUGE_UNPARSED_ARGUMENTS}'")
   endif()
-  foreach(required NAME VERSION DESCRIPTION PRODUCT BITMAPS SOURCES)
+  foreach(required NAME VERSION DESCRIPTION BITMAPS SOURCES)
     if(NOT DEFINED GAUGE_${required})
       message(FATAL_ERROR "${where}: add_gauge_module() needs ${required}")
     endif()
@@ -101,9 +108,6 @@ function(add_gauge_module)
       message(FATAL_ERROR "${where}: VERSION '${GAUGE_VERSION}': each number is 0 to 65535")
     endif()
   endforeach()
-  if(NOT DEFINED GAUGE_VERSION_TEXT)
-    set(GAUGE_VERSION_TEXT "${GAUGE_VERSION}")
-  endif()
 
   # The resource script: each bitmap by number, then the version record.
   set(bitmap_lines "")
@@ -134,10 +138,22 @@ function(add_gauge_module)
   set(generated ${CMAKE_CURRENT_BINARY_DIR})
   string(REPLACE "." "," GAUGE_VERSION_COMMAS "${GAUGE_VERSION}")
   # The version record's texts are resource-script strings: a backslash and a quote are escaped.
-  foreach(text DESCRIPTION PRODUCT VERSION_TEXT)
-    string(REPLACE "\\" "\\\\" GAUGE_${text} "${GAUGE_${text}}")
-    string(REPLACE "\"" "\"\"" GAUGE_${text} "${GAUGE_${text}}")
+  foreach(text DESCRIPTION FILE_VERSION_TEXT PRODUCT_VERSION_TEXT)
+    if(DEFINED GAUGE_${text})
+      string(REPLACE "\\" "\\\\" GAUGE_${text} "${GAUGE_${text}}")
+      string(REPLACE "\"" "\"\"" GAUGE_${text} "${GAUGE_${text}}")
+    endif()
   endforeach()
+  # A version text is a line of the string table only where the gauge gives it.
+  set(GAUGE_VERSION_TEXT_LINES "")
+  if(DEFINED GAUGE_FILE_VERSION_TEXT)
+    string(APPEND GAUGE_VERSION_TEXT_LINES
+           "      VALUE \"FileVersion\",      \"${GAUGE_FILE_VERSION_TEXT}\\0\"\n")
+  endif()
+  if(DEFINED GAUGE_PRODUCT_VERSION_TEXT)
+    string(APPEND GAUGE_VERSION_TEXT_LINES
+           "      VALUE \"ProductVersion\",   \"${GAUGE_PRODUCT_VERSION_TEXT}\\0\"\n")
+  endif()
   configure_file(${GAUGE_FRAMEWORK_DIR}/version.rc.in ${generated}/version.rc @ONLY)
   file(CONFIGURE OUTPUT ${generated}/${GAUGE_NAME}.def CONTENT
 "LIBRARY \"${GAUGE_NAME}.gau\"
@@ -159,6 +175,16 @@ ${bitmap_lines}
     get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${folder}")
     list(APPEND sources "${source}")
   endforeach()
+  # The readout format is compiled for size in every module: measured, it is no slower for it.
+  set(size_sources ${GAUGE_FRAMEWORK_DIR}/readout_format.cpp)
+  foreach(source IN LISTS GAUGE_SIZE_OPTIMIZED)
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${folder}")
+    if(NOT source IN_LIST sources)
+      message(FATAL_ERROR "${where}: SIZE_OPTIMIZED: ${source} is not among the SOURCES")
+    endif()
+    list(APPEND size_sources "${source}")
+  endforeach()
+  set_source_files_properties(${size_sources} PROPERTIES COMPILE_OPTIONS "${GAUGE_SIZE_COMPILE_OPTIONS}")
   add_library(${GAUGE_NAME} SHARED
     ${sources} ${GAUGE_FRAMEWORK_SOURCES}
     ${generated}/${GAUGE_NAME}.def

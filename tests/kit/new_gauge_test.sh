@@ -93,6 +93,14 @@ cp -R "$tree/roc" "$tree/roc2"
 output="$(cmake -S "$tree" -B "$build" 2>&1)"
 [[ "$output" == *"declared twice"* && "$output" == *roc2/gauge.cmake* ]] ||
   fail "a copied folder was not refused: $output"
+rm -rf "$tree/roc2"
+
+# A source to compile for size that the module does not build: refused, with its name.
+sed -i 's|^  SOURCES \(.*\))$|  SOURCES \1\n  SIZE_OPTIMIZED callback.cpp)|' "$tree/roc/gauge.cmake"
+grep -q SIZE_OPTIMIZED "$tree/roc/gauge.cmake" || fail "roc/gauge.cmake has no one-line SOURCES to add to"
+output="$(cmake -S "$tree" -B "$build" 2>&1 | tr -s '[:space:]' ' ')"  # CMake wraps its messages
+[[ "$output" == *"SIZE_OPTIMIZED: $tree/roc/callback.cpp is not among the SOURCES"* ]] ||
+  fail "a misspelt SIZE_OPTIMIZED source was not refused: $output"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -136,7 +136,6 @@ TEST_F(ModuleResources, VersionRecordNamesTheModuleFile) {
     EXPECT_EQ(translation[1], 0x04b0) << file << ": translation code page";
     const std::string table = "\\StringFileInfo\\040904b0\\";
     EXPECT_EQ(QueryText(block, table + "OriginalFilename"), file);
-    EXPECT_EQ(QueryText(block, table + "InternalName"), file.substr(0, file.find('.')));
 }
 
 }  // namespace
