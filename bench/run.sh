@@ -114,7 +114,10 @@ slowest_build_steps() {
   for preset in windows native; do
     local log="$dir/build/$preset/.ninja_log"
     [ -f "$log" ] || continue
-    awk -v preset="$preset" 'NR > 1 && !seen[$4]++ { printf "%s\t%s\t%.2f\n", preset, $4, ($2 - $1) / 1000 }' "$log"
+    # Outputs named by absolute path (the docs pictures) are shown from the checkout's top.
+    awk -v preset="$preset" -v top="$(cd "$dir" && pwd)/" 'NR > 1 && !seen[$4]++ {
+        out = $4; if (index(out, top) == 1) out = substr(out, length(top) + 1)
+        printf "%s\t%s\t%.2f\n", preset, out, ($2 - $1) / 1000 }' "$log"
   done | sort -t"$(printf '\t')" -k3,3 -rn | head -10 |
     awk -F'\t' '{ printf "| %s | `%s` | %.2f |\n", $1, $2, $3 }'
 }
@@ -249,6 +252,8 @@ commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!BENCHMARKS.
   step_table warm
   echo
   before_after_section
-} >BENCHMARKS.md
+} >"$scratch/BENCHMARKS.md"
+# Only a whole report replaces the last one.
+mv "$scratch/BENCHMARKS.md" BENCHMARKS.md
 
 echo "bench: wrote BENCHMARKS.md"
