@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
 # The benchmark command. Times the README's build and test commands step by step, on a fresh
-# checkout and on this working tree, runs the benchmark program under Wine, and writes the results
-# with the machine they ran on to BENCHMARKS.md at the top of the repository.
+# checkout and on this working tree, and the test command's parts one by one on this tree and on an
+# earlier commit; runs the benchmark program under Wine, and writes the results with the machine
+# they ran on to BENCHMARKS.md at the top of the repository.
 #
-#   bash bench/run.sh [--warm-only] [--rounds N]
+#   bash bench/run.sh [--warm-only] [--rounds N] [--cores LIST] [--before REV]
 #
-#   --warm-only  skip the fresh checkout: time the commands on this working tree only
-#   --rounds N   rounds of the benchmark program (default 21; the figures are medians over them)
+#   --warm-only   skip the fresh checkout: time the commands on this working tree only
+#   --rounds N    rounds of the benchmark program (default 21; the figures are medians over them)
+#   --cores LIST  hold the warm timings to these CPUs (taskset -c LIST, e.g. 0,1)
+#   --before REV  the earlier commit timed beside this tree (default b3f4529, the last before the
+#                 test command ran its fuzz run beside the tests); "none" skips it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$(pwd)"
 
 fresh_checkout=1
 rounds=21
+cores=""
+before_rev=b3f4529
 while [ $# -gt 0 ]; do
   case "$1" in
     --warm-only) fresh_checkout=0 ;;
     --rounds) rounds="$2"; shift ;;
-    *) echo "usage: bash bench/run.sh [--warm-only] [--rounds N]" >&2; exit 2 ;;
+    --cores) cores="$2"; shift ;;
+    --before) before_rev="$2"; shift ;;
+    *) echo "usage: bash bench/run.sh [--warm-only] [--rounds N] [--cores LIST] [--before REV]" >&2; exit 2 ;;
   esac
   shift
 done
+pin=()
+[ -n "$cores" ] && pin=(taskset -c "$cores")
+source bench/wall_time.sh
 
 scratch="$repo/build/bench"
 rm -rf "$scratch"
@@ -29,36 +40,43 @@ mkdir -p "$scratch"
 # Every bash script started below traces each command it runs, with the time it starts, into one
 # file: the steps of scripts/build.sh and scripts/test.sh are timed as they are written, whatever
 # they come to hold. (Bash reads BASH_ENV before running a script; root ignores PS4 from the
-# environment, so the trace is switched on there.)
+# environment, so the trace is switched on there.) Each line names its script, line and subshell
+# depth: a command started in the background traces itself from a subshell, after the script has
+# gone on.
 cat >"$scratch/trace-steps.sh" <<'EOF'
-PS4='+ ${EPOCHREALTIME} ${BASH_SOURCE[0]##*/}:${LINENO} '
+PS4='+ ${EPOCHREALTIME} ${BASH_SOURCE[0]##*/}:${LINENO}:${BASH_SUBSHELL} '
 exec 7>>"$BENCH_STEP_TRACE"
 BASH_XTRACEFD=7
 set -x
 EOF
 
-# timed_readme_commands DIR NAME: runs `bash scripts/test.sh` (which runs scripts/build.sh, which
-# runs scripts/setup.sh) in DIR with the step trace on; leaves NAME.trace, NAME.log, NAME.status
-# and NAME.end (the time it ended) in the scratch folder.
+# timed_readme_commands DIR NAME [PREFIX...]: runs `bash scripts/test.sh` (which runs
+# scripts/build.sh, which runs scripts/setup.sh) in DIR with the step trace on, behind PREFIX (say,
+# taskset); leaves NAME.trace, NAME.log, NAME.status and NAME.end (the time it ended) in the scratch
+# folder, and the load average before and after in NAME.load.
 timed_readme_commands() {
   local dir="$1" name="$2"
+  shift 2
   : >"$scratch/$name.trace"
+  load_average >"$scratch/$name.load"
   set +e
   (cd "$dir" && BENCH_STEP_TRACE="$scratch/$name.trace" BASH_ENV="$scratch/trace-steps.sh" \
-    bash scripts/test.sh) >"$scratch/$name.log" 2>&1
+    "$@" bash scripts/test.sh) >"$scratch/$name.log" 2>&1
   echo $? >"$scratch/$name.status"
   set -e
   echo "$EPOCHREALTIME" >"$scratch/$name.end"
+  load_average >>"$scratch/$name.load"
 }
 
-# step_table NAME: the steps of build.sh and test.sh from NAME.trace, each with its wall time, in
+# step_table NAME: the steps of build.sh and test.sh from NAME.trace (the scripts' own, not what
+# they start in the background, which runs beside the steps that follow), each with its wall time, in
 # the order they ran, then the three phases: set-up (setup.sh), build (the rest of build.sh) and
 # test (the rest of test.sh).
 step_table() {
   local name="$1"
   awk -v end="$(cat "$scratch/$name.end")" '
-    $1 ~ /^\++$/ && $3 ~ /^(build|test)\.sh:[0-9]+$/ {
-      n++; at[n] = $2; where[n] = $3
+    $1 ~ /^\++$/ && $3 ~ /^(build|test)\.sh:[0-9]+:0$/ {
+      n++; at[n] = $2; where[n] = $3; sub(/:0$/, "", where[n])
       text = $0; sub(/^\++ [0-9.]+ [^ ]+ /, "", text); command[n] = text
     }
     END {
@@ -96,7 +114,10 @@ slowest_build_steps() {
   for preset in windows native; do
     local log="$dir/build/$preset/.ninja_log"
     [ -f "$log" ] || continue
-    awk -v preset="$preset" 'NR > 1 && !seen[$4]++ { printf "%s\t%s\t%.2f\n", preset, $4, ($2 - $1) / 1000 }' "$log"
+    # Outputs named by absolute path (the docs pictures) are shown from the checkout's top.
+    awk -v preset="$preset" -v top="$(cd "$dir" && pwd)/" 'NR > 1 && !seen[$4]++ {
+        out = $4; if (index(out, top) == 1) out = substr(out, length(top) + 1)
+        printf "%s\t%s\t%.2f\n", preset, out, ($2 - $1) / 1000 }' "$log"
   done | sort -t"$(printf '\t')" -k3,3 -rn | head -10 |
     awk -F'\t' '{ printf "| %s | `%s` | %.2f |\n", $1, $2, $3 }'
 }
@@ -129,7 +150,21 @@ if [ "$fresh_checkout" = 1 ]; then
   timed_readme_commands "$scratch/checkout" fresh
 fi
 echo "bench: timing the README's commands on the working tree"
-timed_readme_commands "$repo" warm
+timed_readme_commands "$repo" warm "${pin[@]}"
+
+# ---- 1b. The test command's parts, each alone, on this tree and on the earlier commit ----------
+
+if [ "$before_rev" != none ]; then
+  echo "bench: building $before_rev, then timing its test command and each of its parts"
+  git clone --quiet "$repo" "$scratch/before"
+  git -C "$scratch/before" checkout --quiet "$before_rev"
+  (cd "$scratch/before" && bash scripts/test.sh) >"$scratch/before-first-run.log" 2>&1 ||
+    { tail -n 20 "$scratch/before-first-run.log" >&2; echo "bench: $before_rev does not build and pass" >&2; exit 1; }
+  timed_readme_commands "$scratch/before" before "${pin[@]}"
+  time_parts "$scratch/before" before
+fi
+echo "bench: timing each part of the test command on the working tree"
+time_parts "$repo" after
 
 # ---- 2. The benchmark program -------------------------------------------------------------------
 
@@ -215,6 +250,10 @@ commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!BENCHMARKS.
   echo "What a developer waits for when running the commands again; $(status_note warm)."
   echo
   step_table warm
-} >BENCHMARKS.md
+  echo
+  before_after_section
+} >"$scratch/BENCHMARKS.md"
+# Only a whole report replaces the last one.
+mv "$scratch/BENCHMARKS.md" BENCHMARKS.md
 
 echo "bench: wrote BENCHMARKS.md"

@@ -22,10 +22,13 @@ PACKAGES=(
   xvfb xdotool
 )
 
+# One query for all of them ("name architecture status" a line), then each name looked up in it.
+installed="$(dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)"
 missing=()
 for package in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
+  name="${package%%:*}" arch="${package#*:}"
+  [ "$arch" = "$package" ] && arch='[^ ]+'
+  grep -Eq "^${name//+/\\+} $arch installed$" <<<"$installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: everything needed is installed"

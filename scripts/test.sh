@@ -8,9 +8,20 @@ bash scripts/build.sh
 bash scripts/wine-prefix.sh
 jobs="$(nproc)"
 status=0
-# The inspector's parser under libFuzzer with sanitizers, for a fixed number of inputs.
-bash tools/module-reader/fuzz.sh || status=1
-# The Windows side on a virtual display: the workbench's window tests need one.
-bash scripts/with-xvfb.sh ctest --preset windows -j "$jobs" || status=1
+
+# The inspector's parser under libFuzzer with sanitizers, for a fixed number of inputs. It keeps one
+# core busy while the Windows tests, which spend most of their time waiting on Wine, run beside it;
+# its report follows theirs.
+fuzz_log=build/fuzz/test-run.log
+mkdir -p build/fuzz
+bash tools/module-reader/fuzz.sh >"$fuzz_log" 2>&1 &
+fuzz=$!
+# Stopped with the script, were it interrupted.
+trap 'pkill -P "$fuzz" 2>/dev/null || true; kill "$fuzz" 2>/dev/null || true' EXIT
+# The Windows side on a virtual display (the workbench's window tests need one), all in one Wine
+# session.
+bash scripts/with-xvfb.sh bash scripts/in-wine-session.sh ctest --preset windows -j "$jobs" || status=1
 ctest --preset native -j "$jobs" || status=1
+wait "$fuzz" || status=1
+cat "$fuzz_log"
 exit $status

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gauge_callbacks.h"
+#include "random_inputs.h"
 #include "reference.h"
 #include "x87_control.h"
 
@@ -195,6 +196,10 @@ TEST_F(AltimeterCallbacks, TextCallbacksWriteWhereTheTextFieldPointsNow) {
 class AltimeterBitExact : public AltimeterCallbacks {
 protected:
     void Check(double altitude, double units, double sixteenths) {
+        // Only results are compared here: the recording host's log of every service call would
+        // otherwise grow by some thirty calls an input, past what a 32-bit process can hold over
+        // a million inputs.
+        gauge_.panel.calls.clear();
         Set(kAltitude, altitude);
         Set(kUnits, units);
         Set(kPressure, sixteenths);
@@ -241,7 +246,7 @@ protected:
 
 TEST_F(AltimeterBitExact, UnderEveryHostControlWord) {
     InputGenerator inputs(20261220);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0, n = RandomInputs(20000); i < n; ++i) {
         // Every fourth altitude is tiny, where metres fall among the subnormals.
         double altitude = i % 4 == 3 ? inputs.Uniform(-1e-305, 1e-305) : inputs.Either(-3000.0, 40000.0);
         double units = inputs.Next() % 2 ? 2.0 : (inputs.Next() % 2 ? 0.0 : inputs.AnyBits());

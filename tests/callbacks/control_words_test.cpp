@@ -9,6 +9,7 @@
 
 #include "gauge_callbacks.h"
 #include "module_under_test.h"
+#include "random_inputs.h"
 #include "x87_control.h"
 
 namespace {
@@ -36,7 +37,7 @@ protected:
                                       5e-324, -5e-324, 2.2250738585072014e-308, INFINITY, -INFINITY,
                                       NAN, 12345.678, 99999.4, -9999.6};
         InputGenerator generator(0x6A7A);
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0, n = RandomInputs(3000); i < n; ++i)
             inputs.push_back(i % 4 == 3 ? generator.Uniform(-1e-305, 1e-305)
                                         : generator.Either(-50000.0, 50000.0));
         return inputs;

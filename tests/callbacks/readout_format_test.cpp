@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../framework/readout_format.h"
+#include "random_inputs.h"
 #include "reference.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(ReadoutFormat, MatchesPrintfOnRandomBitPatterns) {
     std::mt19937 random(5150);
     int mismatches = 0;
     std::string report;
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0, n = RandomInputs(200000); i < n; ++i) {
         uint64_t bits = (uint64_t{random()} << 32) | random();
         // Half the cases near the readouts' range, where every digit matters.
         if (i % 2) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gauge_callbacks.h"
+#include "random_inputs.h"
 #include "reference.h"
 #include "x87_control.h"
 
@@ -78,7 +79,7 @@ TEST_F(TemperatureCallbacks, NeedlesComputeFromTheVariableTheyAreHanded) {
 
 TEST_F(TemperatureCallbacks, SecondIsThreePointSixTimesMainOverTheWholeRange) {
     InputGenerator inputs(144);
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0, n = RandomInputs(5000); i < n; ++i) {
         double value = inputs.Uniform(0.0, 22857.0);
         double main = Call(kMainNeedle, value);
         double second = Call(kSecondNeedle, value);
@@ -137,7 +138,7 @@ TEST_F(TemperatureCallbacks, BitExactUnderEveryHostControlWord) {
     InputGenerator inputs(20261221);
     std::string mismatches;
     int count = 0;
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0, n = RandomInputs(40000); i < n; ++i) {
         // Every fourth input is tiny, where products fall among the subnormals.
         double value = i % 4 == 3 ? inputs.Uniform(-1e-305, 1e-305) : inputs.Either(-2000.0, 30000.0);
         const struct {

@@ -26,6 +26,16 @@ const char* kind_name(FieldKind kind) {
   return "";
 }
 
+// An object with room for `members` members. ordered_json keeps an object's members in a vector of
+// pairs whose keys are const, so that growing the vector copies every member, subtrees and all,
+// instead of moving it: a gauge's elements were copied over and over as its object grew. Each object
+// below is made with room for the members it gets.
+Json object_with_room(size_t members) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(members);
+  return object;
+}
+
 Json offsets(const std::vector<uint32_t>& values) {
   Json list = Json::array();
   for (uint32_t value : values) list.push_back(value);
@@ -34,7 +44,7 @@ Json offsets(const std::vector<uint32_t>& values) {
 
 Json field_json(const Field& field) {
   const FieldDef& def = *field.def;
-  Json out;
+  Json out = object_with_room(9);
   out["name"] = def.name;
   out["offset"] = def.offset;
   out["width"] = def.width;
@@ -60,7 +70,7 @@ Json field_json(const Field& field) {
 }
 
 Json record_json(const Record& record) {
-  Json out;
+  Json out = object_with_room(7);
   out["label"] = record.label;
   out["type"] = record.layout->name;
   out["address"] = record.va;
@@ -80,7 +90,7 @@ Json records_json(const std::vector<Record>& records) {
 
 Json pe_json(const ModuleReport& report) {
   const PeImage& image = report.image;
-  Json pe;
+  Json pe = object_with_room(10);
   pe["dll"] = image.is_dll();
   pe["machine"] = image.machine;
   pe["image_base"] = image.image_base;
@@ -100,7 +110,7 @@ Json pe_json(const ModuleReport& report) {
 }
 
 Json gauge_json(const Gauge& gauge) {
-  Json out;
+  Json out = object_with_room(6);
   out["name"] = gauge.name;
   out["header"] = record_json(gauge.header);
   Json lists = Json::array();
@@ -108,7 +118,7 @@ Json gauge_json(const Gauge& gauge) {
   out["element_lists"] = std::move(lists);
   Json elements = Json::array();
   for (const Element& element : gauge.elements) {
-    Json item;
+    Json item = object_with_room(6);
     item["depth"] = element.depth;
     item["in_list"] = gauge.lists[element.list].label;
     item["parent"] = element.parent < 0 ? Json(nullptr) : Json(gauge.elements[static_cast<size_t>(element.parent)].record.label);
@@ -132,7 +142,7 @@ Json gauge_json(const Gauge& gauge) {
 }
 
 Json resource_entry_json(const ResourceEntry& entry) {
-  Json out;
+  Json out = object_with_room(20);
   out["type"] = entry.type;
   if (!entry.type_name.empty()) out["type_name"] = entry.type_name;
   out["id"] = entry.id;
@@ -144,7 +154,7 @@ Json resource_entry_json(const ResourceEntry& entry) {
 }
 
 Json resources_json(const Resources& resources) {
-  Json out;
+  Json out = object_with_room(3);
   Json entries = Json::array();
   for (const ResourceEntry& entry : resources.entries) entries.push_back(resource_entry_json(entry));
   out["entries"] = std::move(entries);
@@ -205,7 +215,7 @@ Json resources_json(const Resources& resources) {
 }  // namespace
 
 Json json_report(const ModuleReport& report, const std::string& file_name) {
-  Json out;
+  Json out = object_with_room(12);
   out["file"] = {{"name", file_name}, {"size", report.file_size}};
   out["pe"] = pe_json(report);
   Json exports = Json::array();
