@@ -52,8 +52,9 @@ time_parts() {
 
 # fuzz_log DIR: the log of the fuzz run that ran last in DIR.
 fuzz_log() { find "$1/build/fuzz" -name fuzz.log -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2-; }
-# fuzz_binary DIR: the fuzz target DIR built.
-fuzz_binary() { find "$1/build/fuzz" -name reader_fuzz -type f -executable 2>/dev/null | head -1; }
+# fuzz_binary DIR: the fuzz target DIR built last (a tree built before the fuzz target had a preset
+# of its own may still hold the old one elsewhere under build/fuzz).
+fuzz_binary() { find "$1/build/fuzz" -name reader_fuzz -type f -executable -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2-; }
 
 # fuzz_figures DIR: "inputs exec/s cov ft" of DIR's last fuzz run, from libFuzzer's own final lines.
 fuzz_figures() {
