@@ -236,7 +236,7 @@ const Shipped kShipped[] = {
     {"altimeter-pressure-sweep.txt", {{342, 950 * 16}}, {{342, 950 * 16}}, 0},
     // 1400 degrees C in the host's units of 0.0525 degrees C.
     {"temperature-ramp.txt", {{144, 0}}, {{144, 1400 / 0.0525}}, 0.001},
-    {"special-values.txt", {{74, 1000}, {144, 10000}}, {{74, 1000}, {144, 10000}}, 0},
+    {"nan-and-infinities.txt", {{74, 1000}, {144, 10000}}, {{74, 1000}, {144, 10000}}, 0},
 };
 
 TEST(ShippedScenarios, AllParseAndShowWhatTheyAreFor) {
@@ -276,7 +276,7 @@ TEST(ShippedScenarios, CoverTheRangesTheirCommentsPromise) {
 
     Scenario special;
     std::string error;
-    ASSERT_TRUE(LoadScenario(ShippedFolder() + "special-values.txt", special, error)) << error;
+    ASSERT_TRUE(LoadScenario(ShippedFolder() + "nan-and-infinities.txt", special, error)) << error;
     for (uint32_t token : {74u, 342u, 144u}) {
         bool nan = false, plus = false, minus = false;
         for (const ScenarioLine& line : special.lines) {
