@@ -3,28 +3,13 @@
 # Uses from run.sh: $scratch, and $pin (the command prefix that holds a command to the chosen CPUs;
 # empty for none).
 
-# load_average: the 1-minute load average now.
-load_average() { cut -d' ' -f1 /proc/loadavg; }
+source "$(dirname "${BASH_SOURCE[0]}")/part_timing.sh"
 
-# timed_part NAME LABEL COMMAND...: runs COMMAND held to the chosen CPUs, appends "LABEL<tab>seconds
-# <tab>status<tab>load before<tab>load after" to NAME.parts and its output to NAME.parts.log.
+# timed_part NAME LABEL COMMAND...: COMMAND timed into NAME.parts, its output into NAME.parts.log.
 timed_part() {
-  local name="$1" label="$2" load start status
-  shift 2
-  load="$(load_average)"
-  start="$EPOCHREALTIME"
-  set +e
-  "${pin[@]}" "$@" >>"$scratch/$name.parts.log" 2>&1
-  status=$?
-  set -e
-  printf '%s\t%s\t%s\t%s\t%s\n' "$label" "$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')" \
-    "$status" "$load" "$(load_average)" >>"$scratch/$name.parts"
-}
-
-# test_groups PRESET: the groups of a ctest preset's tests, by the part of their names before the
-# first dot (callbacks, lifecycle, inspect, ...).
-test_groups() {
-  ctest --preset "$1" -N 2>/dev/null | sed -nE 's/^ *Test +#[0-9]+: ([^.]+)\..*/\1/p' | sort -u
+  local name="$1"
+  shift
+  timed_command "$scratch/$name.parts" "$scratch/$name.parts.log" "$@"
 }
 
 # time_parts DIR NAME: in DIR, built before, each part of `bash scripts/test.sh` alone: the set-up,

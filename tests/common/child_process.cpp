@@ -29,9 +29,14 @@ std::string BinFolder() {
     return folder.substr(0, folder.find_last_of("\\/") + 1);
 }
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+std::string CommandLine(const std::string& program, const std::vector<std::string>& args) {
     std::string command = Quote(program);
     for (const std::string& arg : args) command += " " + Quote(arg);
+    return command;
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::string command = CommandLine(program, args);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
     ProgramRun run;

@@ -15,5 +15,9 @@ struct ProgramRun {
 // The folder of the running test program: the build's bin/ folder, where its programs are.
 std::string BinFolder();
 
-// Runs `program` (a path) with `args`, each quoted as the C runtime reads arguments back.
+// The command line that starts `program` (a path) with `args`, each quoted as the C runtime reads
+// arguments back.
+std::string CommandLine(const std::string& program, const std::vector<std::string>& args);
+
+// Runs `program` with `args` to its end.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args);

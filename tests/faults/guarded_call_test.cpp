@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "child_process.h"
 #include "drawing_life.h"
 #include "drawing_panel.h"
 #include "gauge_module.h"
@@ -15,49 +16,7 @@
 
 namespace {
 
-std::string BinFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
 std::string FixturePath(const std::string& file) { return BinFolder() + "fault-fixtures\\" + file; }
-
-struct ProcessRun {
-    DWORD status = 0;
-    std::string output;
-};
-
-ProcessRun RunProcess(const std::string& command_line) {
-    ProcessRun run;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE read_end = nullptr, write_end = nullptr;
-    CreatePipe(&read_end, &write_end, &inherit, 0);
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = startup.hStdError = write_end;
-    PROCESS_INFORMATION process{};
-    std::string command = command_line;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        run.output = "CreateProcess failed for " + command;
-        return run;
-    }
-    CloseHandle(write_end);
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &run.status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(read_end);
-    return run;
-}
 
 // What the guard must report for each fixture, driven through a whole life as the programs drive it.
 struct FixtureCase {
@@ -268,7 +227,7 @@ TEST(GuardedCall, LeavesTheProcessAbleToDrawAGoodModuleAsBefore) {
 
 TEST(UnguardedFault, StillEndsTheProgramWithTheExceptionCode) {
     for (const char* where : {"host", "module"}) {
-        ProcessRun run = RunProcess("\"" + BinFolder() + "unguarded_fault.exe\" " + where);
+        ProgramRun run = RunProgram(BinFolder() + "unguarded_fault.exe", {where});
         EXPECT_EQ(run.status, DWORD(EXCEPTION_ACCESS_VIOLATION))
             << "a fault in the " << where << "'s code outside any guard; output: " << run.output;
     }

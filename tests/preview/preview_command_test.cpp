@@ -9,72 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "command_line.h"
 #include "drawing_png.h"
 #include "drawn_gauge.h"
+#include "scratch_folder.h"
 
 namespace {
 
-struct CommandRun {
-    DWORD status = 0xFFFFFFFF;
-    std::string output;  // standard output and standard error together
-};
-
-std::string BinFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
-// One argument as the C runtime's command-line parser reads it back: backslashes are doubled where
-// a quote follows them, the argument's own closing quote included.
-std::string Quote(const std::string& arg) {
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(2 * backslashes, '\\');
-    return quoted + "\"";
-}
-
-CommandRun RunPreview(const std::vector<std::string>& args) {
-    std::string command = Quote(BinFolder() + "gauge-preview.exe");
-    for (const std::string& arg : args) command += " " + Quote(arg);
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE read_end = nullptr, write_end = nullptr;
-    CreatePipe(&read_end, &write_end, &inherit, 0);
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = startup.hStdError = write_end;
-    PROCESS_INFORMATION process{};
-    CommandRun run;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        run.output = "CreateProcess failed for " + command;
-        return run;
-    }
-    CloseHandle(write_end);
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        run.output.append(buffer, got);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &run.status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(read_end);
-    return run;
+// gauge-preview with `args`, to its end.
+ProgramRun RunPreview(const std::vector<std::string>& args) {
+    return RunProgram(BinFolder() + "gauge-preview.exe", args);
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -114,10 +59,7 @@ std::vector<std::string> OtherFiles(const std::string& folder, const std::vector
 class PreviewCommand : public testing::Test {
 protected:
     void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        folder = std::string(temp) + "gauge-preview-test-" + std::to_string(GetCurrentProcessId()) + "\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
+        folder = MakeScratchFolder("gauge-preview-test");
         output = folder + "out.png";
         WriteFile(folder + "notes.txt", "not a library\n");
         WriteFile(folder + "climb.txt", "# up\n0 335=2 74=0\n1 74=1000\n");
@@ -125,10 +67,7 @@ protected:
         WriteFile(folder + "unknown.txt", "0 74=0\n1 999=1\n");
         WriteFile(folder + "endless.txt", "0 74=0\n1e7 74=1\n");
     }
-    void TearDown() override {
-        for (const std::string& name : OtherFiles(folder, {})) DeleteFileA((folder + name).c_str());
-        RemoveDirectoryA(folder.c_str());
-    }
+    void TearDown() override { RemoveScratchFolder(folder); }
     // The files SetUp writes and a run may write; anything else in the folder is left behind.
     const std::vector<std::string> known = {"out.png", "notes.txt", "climb.txt", "backwards.txt",
                                             "unknown.txt", "endless.txt"};
@@ -136,7 +75,7 @@ protected:
 };
 
 TEST_F(PreviewCommand, WritesThePictureTheDrawingHostDraws) {
-    CommandRun run = RunPreview({"tarvik.gau", "--set", "74=2500", "--set", "335=2", "-o", output});
+    ProgramRun run = RunPreview({"tarvik.gau", "--set", "74=2500", "--set", "335=2", "-o", output});
     ASSERT_EQ(run.status, 0u) << run.output;
     Picture written;
     std::string error;
@@ -154,7 +93,7 @@ TEST_F(PreviewCommand, WritesThePictureTheDrawingHostDraws) {
 // pictures by tests/animation with a decoder of its own.
 TEST_F(PreviewCommand, WritesAScenarioAsAnAnimatedPngAndSaysHowFarItIs) {
     WriteFile(folder + "climb.txt", "0 335=2 74=0\n4.9 74=4900\n");  // 50 frames at 10 per second
-    CommandRun run = RunPreview({"tarvik.gau", "--set", "342=15200", "--scenario", folder + "climb.txt",
+    ProgramRun run = RunPreview({"tarvik.gau", "--set", "342=15200", "--scenario", folder + "climb.txt",
                                  "-o", output});
     ASSERT_EQ(run.status, 0u) << run.output;
     EXPECT_NE(run.output.find("drawn 25 of 50 frames"), std::string::npos) << run.output;
@@ -206,7 +145,7 @@ TEST_F(PreviewCommand, ReportsAModuleThatFaultsAndWritesNothing) {
             WriteFile(output, "an earlier picture");
             std::vector<std::string> args = {BinFolder() + "fault-fixtures\\" + c.file};
             args.insert(args.end(), mode.begin(), mode.end());
-            CommandRun run = RunPreview(args);
+            ProgramRun run = RunPreview(args);
             EXPECT_EQ(run.status, 1u) << run.output;
             EXPECT_EQ(run.output.compare(0, std::strlen(c.message), c.message), 0)
                 << "expected the message \"" << c.message << "...\", got: " << run.output;
@@ -217,13 +156,13 @@ TEST_F(PreviewCommand, ReportsAModuleThatFaultsAndWritesNothing) {
         }
     }
     // Listing the variables installs the gauge, which is where illegal_install.gau faults.
-    CommandRun run = RunPreview({BinFolder() + "fault-fixtures\\illegal_install.gau", "--list-variables"});
+    ProgramRun run = RunPreview({BinFolder() + "fault-fixtures\\illegal_install.gau", "--list-variables"});
     EXPECT_EQ(run.status, 1u) << run.output;
     EXPECT_EQ(run.output.compare(0, std::strlen(kFaults[2].message), kFaults[2].message), 0) << run.output;
 }
 
 TEST_F(PreviewCommand, ContactSheetHoldsEveryFrameAndIsOpaque) {
-    CommandRun run = RunPreview({"morvel.gau", "--frame", "cold", "--set", "144=0", "--frame", "hot",
+    ProgramRun run = RunPreview({"morvel.gau", "--frame", "cold", "--set", "144=0", "--frame", "hot",
                           "--set", "144=22858", "--frame", "warm", "--set", "144=9000",
                           "--columns", "2", "-o", output});
     ASSERT_EQ(run.status, 0u) << run.output;
@@ -242,7 +181,7 @@ TEST_F(PreviewCommand, ContactSheetHoldsEveryFrameAndIsOpaque) {
 
 TEST_F(PreviewCommand, AcceptsEveryValueSpelling) {
     for (const char* value : {"-0", ".5", "1e3", "-2.5E-2", "+7", "nan", "NaN", "inf", "-inf"}) {
-        CommandRun run = RunPreview({"tarvik.gau", "--set", std::string("74=") + value, "-o", output});
+        ProgramRun run = RunPreview({"tarvik.gau", "--set", std::string("74=") + value, "-o", output});
         EXPECT_EQ(run.status, 0u) << "value " << value << ": " << run.output;
     }
 }
@@ -335,7 +274,7 @@ TEST_F(PreviewCommand, RefusesWhatItCannotDrawAndWritesNothing) {
             else if (arg[0] == '@') arg = folder + arg.substr(1);
             args.push_back(arg);
         }
-        CommandRun run = RunPreview(args);
+        ProgramRun run = RunPreview(args);
         EXPECT_EQ(run.status, c.status) << c.name << ": " << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos)
             << c.name << ": expected the message to say \"" << c.message << "\", got: " << run.output;

@@ -32,30 +32,15 @@ std::string Fixture(const std::string& folder, const std::string& file) {
     return BinFolder() + folder + "\\" + file;
 }
 
-// Runs a program to its end and returns its exit status.
-DWORD RunProgram(std::string command) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return DWORD(-1);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return status;
-}
-
 // What gauge-preview writes for `args` (the output file added here).
-Picture Preview(const std::string& folder, const std::string& args) {
+Picture Preview(const std::string& folder, std::vector<std::string> args) {
     std::string output = folder + "preview.png";
     DeleteFileA(output.c_str());
-    DWORD status = RunProgram("\"" + BinFolder() + "gauge-preview.exe\" " + args + " -o \"" + output + "\"");
+    args.insert(args.end(), {"-o", output});
+    ProgramRun run = RunProgram(BinFolder() + "gauge-preview.exe", args);
     Picture picture;
     std::string error;
-    EXPECT_EQ(status, 0u) << "gauge-preview " << args;
+    EXPECT_EQ(run.status, 0u) << CommandLine("gauge-preview", args) << ": " << run.output;
     EXPECT_TRUE(LoadPicture(output, picture, error)) << error;
     return picture;
 }
@@ -70,30 +55,10 @@ Picture Drawn(const std::string& path, const std::map<uint32_t, double>& values,
     return OnPanel(life.Show(values), kPanel);
 }
 
-// Removes the files of a folder this test made, and the folder. Only a folder of the test's own: a
-// path that is empty or not under the temporary folder is left alone, so that a fixture whose
-// set-up stopped early can never empty the folder the test was started in.
-void RemoveScratchFolder(const std::string& folder) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    if (folder.empty() || folder.rfind(temp, 0) != 0 || folder.size() <= std::string(temp).size()) return;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do DeleteFileA((folder + found.cFileName).c_str());
-        while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
 class WorkbenchWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        folder = std::string(temp) + "workbench-window-test-" + std::to_string(GetCurrentProcessId()) + "\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
+        folder = MakeScratchFolder("workbench-window-test");
         ASSERT_NE(std::getenv("DISPLAY"), nullptr)
             << "the window tests need an X display: run them through scripts/test.sh, or as "
                "scripts/with-xvfb.sh ctest --preset windows -L window";
@@ -184,14 +149,14 @@ TEST_F(WorkbenchWindowTest, ItsOwnControlsChangeThePictureExactlyAsGaugePreviewD
     Start({"tarvik.gau", "--set", "335=2", "--set", "74=2500", "--panel", kPanelText});
     EXPECT_EQ(workbench->row_tokens(), (std::vector<uint32_t>{74, 335, 342}))
         << "one row for each variable the altimeter reads";
-    ExpectOnScreen(Preview(folder, "tarvik.gau --set 335=2 --set 74=2500 --panel " + kPanelText),
+    ExpectOnScreen(Preview(folder, {"tarvik.gau", "--set", "335=2", "--set", "74=2500", "--panel", kPanelText}),
                    "opened");
 
     // A value typed into the altitude's box.
     HWND altitude = workbench->row(74, kRowBox);
     ASSERT_NE(altitude, nullptr);
     workbench->Type(altitude, "-100");
-    ExpectOnScreen(Preview(folder, "tarvik.gau --set 335=2 --set 74=-100 --panel " + kPanelText),
+    ExpectOnScreen(Preview(folder, {"tarvik.gau", "--set", "335=2", "--set", "74=-100", "--panel", kPanelText}),
                    "typed");
 
     // The pressure's slider, four steps of a sixteenth up by its arrow key: 1013.5 mb, shown 1014.
@@ -440,9 +405,10 @@ TEST_F(WorkbenchWindowTest, ExportsTheScenarioAsTheFileGaugePreviewWrites) {
         << workbench->text(kScenarioName);
 
     std::string expected = folder + "preview.png";
-    ASSERT_EQ(RunProgram("\"" + BinFolder() + "gauge-preview.exe\" tarvik.gau --set 335=2 --panel " + kPanelText +
-                  " --scenario \"" + climb + "\" --fps 8 -o \"" + expected + "\""),
-              0u);
+    ProgramRun preview = RunProgram(BinFolder() + "gauge-preview.exe",
+                                    {"tarvik.gau", "--set", "335=2", "--panel", kPanelText, "--scenario", climb,
+                                     "--fps", "8", "-o", expected});
+    ASSERT_EQ(preview.status, 0u) << preview.output;
     auto bytes = [](const std::string& path) {
         std::string content;
         HANDLE in = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

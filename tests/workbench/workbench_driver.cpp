@@ -8,23 +8,6 @@
 
 namespace {
 
-// One argument as the C runtime's command-line parser reads it back.
-std::string Quote(const std::string& arg) {
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(2 * backslashes, '\\');
-    return quoted + "\"";
-}
-
 struct FindWindowOf {
     DWORD process;
     HWND found;
@@ -69,16 +52,8 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 
 }  // namespace
 
-std::string BinFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
 Workbench::Workbench(const std::vector<std::string>& args) {
-    std::string command = Quote(BinFolder() + "gauge-workbench.exe");
-    for (const std::string& arg : args) command += " " + Quote(arg);
+    std::string command = CommandLine(BinFolder() + "gauge-workbench.exe", args);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "scratch_folder.h"
 #include "drawing_picture.h"
-
-// The folder of the test program, where the workbench and the fixtures' folders are.
-std::string BinFolder();
 
 // A gauge-workbench process with its window.
 class Workbench {

@@ -10,23 +10,19 @@
 #include <limits>
 #include <random>
 
+#include "child_process.h"
 #include "drawing_variables.h"
 #include "file_watch.h"
 #include "frame_report.h"
 #include "gauge_session.h"
 #include "scenario_player.h"
+#include "scratch_folder.h"
 #include "variable_scales.h"
 #include "variable_setting.h"
 #include "workbench_options.h"
 
 namespace {
 
-std::string BinFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
 std::string Modules() { return BinFolder() + "..\\modules\\"; }
 
 uint64_t Bits(double value) {
@@ -48,26 +44,10 @@ void WriteText(const std::string& path, const std::string& text) {
 class ScratchFolder : public testing::Test {
 protected:
     void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        folder = std::string(temp) + "workbench-core-test-" + std::to_string(GetCurrentProcessId()) + "\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
+        folder = MakeScratchFolder("workbench-core-test");
         module = folder + "gauge.gau";
     }
-    void TearDown() override {
-        // Only the test's own folder under the temporary one: never the folder it was started in.
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        if (folder.empty() || folder.rfind(temp, 0) != 0) return;
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do DeleteFileA((folder + found.cFileName).c_str());
-            while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryA(folder.c_str());
-    }
+    void TearDown() override { RemoveScratchFolder(folder); }
     void Put(const std::string& from) { ASSERT_TRUE(CopyFileA(from.c_str(), module.c_str(), FALSE)) << from; }
     std::string folder, module;
 };

@@ -1,8 +1,8 @@
 #include "command_line.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cstdlib>
+
+#include "panel_colour.h"
 
 const char kUsage[] =
     "usage: gauge-preview MODULE.gau [--set TOKEN=VALUE]... -o OUTPUT.png\n"
@@ -38,14 +38,6 @@ namespace {
 std::string Lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-bool ParseColour(const std::string& text, uint32_t& colour) {
-    if (text.size() != 6 || !std::all_of(text.begin(), text.end(),
-                                         [](unsigned char c) { return std::isxdigit(c); }))
-        return false;
-    colour = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
-    return true;
 }
 
 bool EndsWithPng(const std::string& path) {
@@ -110,7 +102,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, PreviewRequest& requ
         } else if (arg == "--panel") {
             if (!needs_value(i)) return false;
             uint32_t colour = 0;
-            if (!ParseColour(args[++i], colour)) {
+            if (!ParsePanelColour(args[++i], colour)) {
                 error = "--panel " + args[i] + ": expected six hexadecimal digits RRGGBB";
                 return false;
             }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "panel_colour.h"
 #include "variable_setting.h"
 
 const char kWorkbenchUsage[] =
@@ -38,14 +39,6 @@ const std::vector<ControlWordChoice>& ControlWordChoices() {
 }
 
 namespace {
-
-bool ParseColour(const std::string& text, uint32_t& colour) {
-    if (text.size() != 6 || !std::all_of(text.begin(), text.end(),
-                                         [](unsigned char c) { return std::isxdigit(c); }))
-        return false;
-    colour = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
-    return true;
-}
 
 bool ParseWord(const std::string& text, uint16_t& word) {
     std::string digits = text;
@@ -99,7 +92,7 @@ bool ParseWorkbenchOptions(const std::vector<std::string>& args, WorkbenchOption
             options.zoom = zoom[0] - '0';
         } else if (arg == "--panel") {
             if (!needs_value(i)) return false;
-            if (!ParseColour(args[++i], options.panel)) {
+            if (!ParsePanelColour(args[++i], options.panel)) {
                 error = "--panel " + args[i] + ": expected six hexadecimal digits RRGGBB";
                 return false;
             }

@@ -11,6 +11,7 @@
 #include "animated_png.h"
 #include "backdrop.h"
 #include "drawing_variables.h"
+#include "panel_colour.h"
 #include "variable_setting.h"
 #include "wall_clock.h"
 #include "window_text.h"
@@ -49,12 +50,6 @@ std::wstring ColourText(uint32_t colour) {
     wchar_t text[8];
     swprintf(text, 8, L"%06X", colour & 0xFFFFFF);
     return text;
-}
-
-bool ParseColourText(const std::wstring& text, uint32_t& colour) {
-    if (text.size() != 6 || !std::all_of(text.begin(), text.end(), iswxdigit)) return false;
-    colour = uint32_t(wcstoul(text.c_str(), nullptr, 16));
-    return true;
 }
 
 std::string FileName(const std::string& path) {
@@ -668,7 +663,7 @@ void WorkbenchWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
             break;
         case kPanelColourBox:
             if (code == EN_CHANGE &&
-                ParseColourText(WindowText(controls_[kPanelColourBox]), panel_colour_) && !checkerboard_)
+                ParsePanelColour(Narrow(WindowText(controls_[kPanelColourBox])), panel_colour_) && !checkerboard_)
                 ShowPicture();
             break;
         case kPanelColourButton:
