@@ -82,3 +82,18 @@ bool LoadKeyedBitmap(HMODULE module, uint32_t resource_id, KeyedBitmap& bitmap,
     if (!ok) error = "bitmap resource " + std::to_string(resource_id) + " cannot be decoded";
     return ok;
 }
+
+std::vector<OpaqueRun> OpaqueRuns(const KeyedBitmap& bitmap) {
+    std::vector<OpaqueRun> runs;
+    for (int y = 0; y < bitmap.height; ++y)
+        for (int x = 0; x < bitmap.width;) {
+            if (!(bitmap.at(x, y) >> 24)) {
+                ++x;
+                continue;
+            }
+            int start = x;
+            while (x < bitmap.width && bitmap.at(x, y) >> 24) ++x;
+            runs.push_back({y, start, x - start});
+        }
+    return runs;
+}

@@ -20,6 +20,13 @@ struct KeyedBitmap {
     uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 
+// The opaque pixels of a keyed bitmap as runs along its rows, so that laying it over a canvas is a
+// copy of each run: a face is a few long runs a row.
+struct OpaqueRun {
+    int y, x, length;
+};
+std::vector<OpaqueRun> OpaqueRuns(const KeyedBitmap& bitmap);
+
 // Loads bitmap resource `resource_id` of `module` with LoadImage. False, with `error` saying why,
 // when the module has no such bitmap or its format cannot be read.
 bool LoadKeyedBitmap(HMODULE module, uint32_t resource_id, KeyedBitmap& bitmap,

@@ -1,25 +1,43 @@
 #include "drawing_canvas.h"
 
+#include <agg_image_accessors.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_u.h>
+#include <agg_span_allocator.h>
+#include <agg_span_image_filter_rgba.h>
+#include <agg_span_interpolator_linear.h>
+#include <agg_trans_affine.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "drawing_gdiplus.h"
-
 namespace {
 
-// GDI+ view of premultiplied pixels that stay where they are; the view only borrows them.
-Gdiplus::Bitmap Borrow(uint32_t* pixels, int width, int height) {
-    return Gdiplus::Bitmap(width, height, width * 4, PixelFormat32bppPARGB,
-                           reinterpret_cast<BYTE*>(pixels));
+// Premultiplied pixels stored B, G, R, A in memory: a 32-bit DIB's order, and the bitmaps' (their
+// words are 0xAARRGGBB, little-endian).
+using PixelFormat = agg::pixfmt_bgra32_pre;
+
+agg::rendering_buffer Rows(uint32_t* pixels, int width, int height) {
+    return agg::rendering_buffer(reinterpret_cast<agg::int8u*>(pixels), unsigned(width),
+                                 unsigned(height), width * 4);
 }
 
-uint32_t* Pixels(const KeyedBitmap& bitmap) { return const_cast<uint32_t*>(bitmap.pixels.data()); }
+constexpr double kPi = 3.14159265358979323846;
 
-// The bitmap with a see-through border `border` pixels wide. The resampler does not look beyond
-// a bitmap's edge, so a shape that fills the bitmap to its edge (the temperature needle's bar
-// does) would keep a hard, jagged outline there; with the border every outline is blended.
+}  // namespace
+
+struct Canvas::Turner {
+    agg::rasterizer_scanline_aa<> area;
+    agg::scanline_u8 scanline;
+    agg::span_allocator<agg::rgba8> allocator;
+};
+
 KeyedBitmap WithBorder(const KeyedBitmap& bitmap, int border) {
     KeyedBitmap padded;
     padded.width = bitmap.width + 2 * border;
@@ -32,14 +50,12 @@ KeyedBitmap WithBorder(const KeyedBitmap& bitmap, int border) {
     return padded;
 }
 
-}  // namespace
-
-Canvas::Canvas(int width, int height) : width_(width), height_(height) {
-    EnsureGdiplus();
+Canvas::Canvas(int width, int height)
+    : width_(width), height_(height), turner_(std::make_unique<Turner>()) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first, as GDI+ and Picture keep them
+    info.bmiHeader.biHeight = -height;  // top row first, as Picture keeps them
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -48,7 +64,7 @@ Canvas::Canvas(int width, int height) : width_(width), height_(height) {
     dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     bits_ = static_cast<uint32_t*>(bits);
     old_bitmap_ = SelectObject(dc_, dib_);
-    std::memset(bits_, 0, size_t(width) * height * 4);
+    Clear();
 }
 
 Canvas::~Canvas() {
@@ -57,12 +73,17 @@ Canvas::~Canvas() {
     DeleteDC(dc_);
 }
 
+void Canvas::Clear() {
+    GdiFlush();
+    std::memset(bits_, 0, size_t(width_) * height_ * 4);
+    blended_ = {0, 0, 0, 0};
+}
+
 void Canvas::DrawImage(const KeyedBitmap& bitmap, PixelPair at) {
     GdiFlush();
     // One bitmap pixel to one canvas pixel, and every pixel of a keyed bitmap opaque or see-through:
     // laid over the canvas, an opaque pixel replaces what is there and a see-through one leaves it.
-    // A copy of the opaque pixels does exactly that, without GDI+'s resampler, at a tenth of its
-    // cost (the face is drawn anew for every frame the workbench shows).
+    // A copy of the opaque pixels does exactly that, with no resampling.
     for (int y = std::max(0, -at.y); y < bitmap.height && at.y + y < height_; ++y) {
         const uint32_t* source = &bitmap.pixels[size_t(y) * bitmap.width];
         uint32_t* target = bits_ + size_t(at.y + y) * width_ + at.x;
@@ -71,29 +92,71 @@ void Canvas::DrawImage(const KeyedBitmap& bitmap, PixelPair at) {
     }
 }
 
-void Canvas::DrawTurned(const KeyedBitmap& bitmap, PixelPair pivot, PixelPair position,
-                        double degrees) {
-    constexpr int kBorder = 2;
-    KeyedBitmap padded = WithBorder(bitmap, kBorder);
-    pivot = {pivot.x + kBorder, pivot.y + kBorder};
+void Canvas::DrawImage(const KeyedBitmap& bitmap, const std::vector<OpaqueRun>& runs, PixelPair at) {
     GdiFlush();
-    Gdiplus::Bitmap target = Borrow(bits_, width_, height_);
-    Gdiplus::Bitmap source = Borrow(Pixels(padded), padded.width, padded.height);
-    Gdiplus::Graphics graphics(&target);
-    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
+    for (const OpaqueRun& run : runs) {
+        int y = at.y + run.y;
+        int from = std::max(at.x + run.x, 0), to = std::min(at.x + run.x + run.length, width_);
+        if (y < 0 || y >= height_ || from >= to) continue;
+        std::memcpy(bits_ + size_t(y) * width_ + from, &bitmap.pixels[size_t(run.y) * bitmap.width + (from - at.x)],
+                    size_t(to - from) * 4);
+    }
+}
+
+void Canvas::DrawTurned(const KeyedBitmap& bordered, PixelPair pivot, PixelPair position,
+                        double degrees) {
+    if (!std::isfinite(degrees)) return;
+    GdiFlush();
+    // Angles are never reduced by the gauge; reduce here so that 3510 degrees turns as exactly as 0.
+    double radians = std::fmod(degrees, 360.0) * kPi / 180.0;
     // Pixel (i, j) covers the square from (i, j) to (i + 1, j + 1), in the bitmap as on the
     // canvas, so the centre of a pixel is at +0.5 in both.
-    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    graphics.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
-    graphics.SetCompositingQuality(Gdiplus::CompositingQualityHighQuality);
-    // Angles are never reduced by the gauge; reduce here in double so the float GDI+ takes
-    // keeps its precision at 3510 degrees as at 0.
-    double turn = std::fmod(degrees, 360.0);
-    graphics.TranslateTransform(Gdiplus::REAL(position.x + 0.5), Gdiplus::REAL(position.y + 0.5));
-    graphics.RotateTransform(Gdiplus::REAL(turn));
-    graphics.TranslateTransform(Gdiplus::REAL(-(pivot.x + 0.5)), Gdiplus::REAL(-(pivot.y + 0.5)));
-    graphics.DrawImage(&source, Gdiplus::Rect(0, 0, padded.width, padded.height), 0, 0,
-                       padded.width, padded.height, Gdiplus::UnitPixel);
+    double pivot_x = pivot.x + kTurnBorder + 0.5, pivot_y = pivot.y + kTurnBorder + 0.5;
+    double centre_x = position.x + 0.5, centre_y = position.y + 0.5;
+    agg::trans_affine to_canvas;
+    to_canvas.translate(-pivot_x, -pivot_y);
+    to_canvas.rotate(radians);
+    to_canvas.translate(centre_x, centre_y);
+    // The resampler walks the canvas and asks where each pixel comes from in the bitmap.
+    agg::trans_affine to_bitmap;
+    to_bitmap.translate(-centre_x, -centre_y);
+    to_bitmap.rotate(-radians);
+    to_bitmap.translate(pivot_x, pivot_y);
+
+    // The area to fill: the bordered bitmap's rectangle, turned.
+    agg::rasterizer_scanline_aa<>& area = turner_->area;
+    area.reset();
+    area.clip_box(0, 0, width_, height_);
+    const double corners[4][2] = {{0, 0},
+                                  {double(bordered.width), 0},
+                                  {double(bordered.width), double(bordered.height)},
+                                  {0, double(bordered.height)}};
+    RECT bounds = {width_, height_, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        double x = corners[i][0], y = corners[i][1];
+        to_canvas.transform(&x, &y);
+        if (i == 0) area.move_to_d(x, y);
+        else area.line_to_d(x, y);
+        bounds.left = std::min<LONG>(bounds.left, LONG(std::floor(std::max(x, 0.0))));
+        bounds.top = std::min<LONG>(bounds.top, LONG(std::floor(std::max(y, 0.0))));
+        bounds.right = std::max<LONG>(bounds.right, LONG(std::ceil(std::min(x, double(width_)))));
+        bounds.bottom = std::max<LONG>(bounds.bottom, LONG(std::ceil(std::min(y, double(height_)))));
+    }
+    if (bounds.left < bounds.right && bounds.top < bounds.bottom)
+        UnionRect(&blended_, &blended_, &bounds);
+
+    agg::rendering_buffer target_rows = Rows(bits_, width_, height_);
+    PixelFormat target(target_rows);
+    agg::renderer_base<PixelFormat> renderer(target);
+    agg::rendering_buffer source_rows =
+        Rows(const_cast<uint32_t*>(bordered.pixels.data()), bordered.width, bordered.height);
+    PixelFormat source(source_rows);
+    using Source = agg::image_accessor_clip<PixelFormat>;
+    Source clipped(source, agg::rgba8(0, 0, 0, 0));
+    using Interpolator = agg::span_interpolator_linear<>;
+    Interpolator interpolator(to_bitmap);
+    agg::span_image_filter_rgba_bilinear<Source, Interpolator> spans(clipped, interpolator);
+    agg::render_scanlines_aa(area, turner_->scanline, renderer, turner_->allocator, spans);
 }
 
 HFONT CreateBoxFont(HDC dc, const StringElement& record, const char* text) {
@@ -118,7 +181,7 @@ HFONT CreateBoxFont(HDC dc, const StringElement& record, const char* text) {
     return CreateFontIndirectA(&font);
 }
 
-void Canvas::DrawTextBox(const StringElement& record, const char* text) {
+void Canvas::DrawTextBox(const StringElement& record, const char* text, HFONT font) {
     GdiFlush();
     RECT box = {record.header.position.x, record.header.position.y,
                 record.header.position.x + record.box.width, record.header.position.y + record.box.height};
@@ -126,13 +189,11 @@ void Canvas::DrawTextBox(const StringElement& record, const char* text) {
     FillRect(dc_, &box, back);
     DeleteObject(back);
 
-    HFONT font = CreateBoxFont(dc_, record, text);
     HGDIOBJ old_font = SelectObject(dc_, font);
     SetTextColor(dc_, record.fore_color);
     SetBkMode(dc_, TRANSPARENT);
     DrawTextA(dc_, text, -1, &box, record.text_format);
     SelectObject(dc_, old_font);
-    DeleteObject(font);
     GdiFlush();
 
     // GDI leaves the alpha byte of what it draws undefined; the filled box is opaque throughout.
@@ -142,17 +203,25 @@ void Canvas::DrawTextBox(const StringElement& record, const char* text) {
 }
 
 Picture Canvas::picture() const {
-    GdiFlush();
-    Picture picture(width_, height_);
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        Argb c = Unpack(bits_[i]);
-        if (c.a != 0 && c.a != 255) {
-            auto straight = [&](uint8_t v) { return uint8_t(std::min(255, (v * 255 + c.a / 2) / c.a)); };
-            c = {c.a, straight(c.r), straight(c.g), straight(c.b)};
-        } else if (c.a == 0) {
-            c = {0, 0, 0, 0};
-        }
-        picture.pixels[i] = Pack(c);
-    }
+    Picture picture;
+    ReadInto(picture);
     return picture;
+}
+
+void Canvas::ReadInto(Picture& picture) const {
+    GdiFlush();
+    picture.width = width_;
+    picture.height = height_;
+    picture.pixels.resize(size_t(width_) * height_);
+    // Opaque pixels are the same premultiplied or not, and see-through ones are all zero: only
+    // where a needle was blended in can a pixel lie between.
+    std::memcpy(picture.pixels.data(), bits_, picture.pixels.size() * 4);
+    for (LONG y = blended_.top; y < blended_.bottom; ++y)
+        for (LONG x = blended_.left; x < blended_.right; ++x) {
+            uint32_t& pixel = picture.pixels[size_t(y) * width_ + x];
+            Argb c = Unpack(pixel);
+            if (c.a == 0 || c.a == 0xFF) continue;
+            auto straight = [&](uint8_t v) { return uint8_t(std::min(255, (v * 255 + c.a / 2) / c.a)); };
+            pixel = Pack({c.a, straight(c.r), straight(c.g), straight(c.b)});
+        }
 }

@@ -2,70 +2,131 @@
 
 #include <algorithm>
 
-#include "drawing_canvas.h"
 #include "drawing_needle.h"
 #include "drawing_variables.h"
 
 namespace {
 
-DrawingPanel* live_panel = nullptr;
+// Every live gauge of the process, in the order they came to life.
+std::vector<DrawingPanel*>& LivePanels() {
+    static std::vector<DrawingPanel*> panels;
+    return panels;
+}
+
+// The gauge the host is calling into, innermost first: a service called back from inside that call
+// may belong to it.
+std::vector<DrawingPanel*>& CallsUnderWay() {
+    static std::vector<DrawingPanel*> calls;
+    return calls;
+}
 
 // What the host stores into a static image's image_ref: the element's number in the installed
 // chain, counted from 1, so it is never zero.
 constexpr uint32_t kFirstImageRef = 1;
 
+// The service routines: each finds its gauge from what it is handed. One the host cannot place
+// (a record in no live gauge's module) is refused with 0 and changes nothing.
 uint32_t HOST_CALL QueryElements(ElementHeader* first) {
-    live_panel->Count(Service::QueryElements);
+    DrawingPanel* panel = DrawingPanel::Serving(first);
+    if (!panel) return 0;
+    panel->Count(Service::QueryElements);
     return uint32_t(ChainFrom(first).size());
 }
 uint32_t HOST_CALL InstallElements(ElementHeader* first, uint32_t) {
-    live_panel->Count(Service::InstallElements);
-    return live_panel->Install(first);
+    DrawingPanel* panel = DrawingPanel::Serving(first);
+    if (!panel) return 0;
+    panel->Count(Service::InstallElements);
+    return panel->Install(first);
 }
-uint32_t HOST_CALL InitializeElements(ElementHeader*) {
-    live_panel->Count(Service::InitializeElements);
+uint32_t HOST_CALL InitializeElements(ElementHeader* first) {
+    DrawingPanel* panel = DrawingPanel::Serving(first);
+    if (!panel) return 0;
+    panel->Count(Service::InitializeElements);
     return 1;
 }
-uint32_t HOST_CALL UpdateElements(ElementHeader*) {
-    live_panel->Count(Service::UpdateElements);
-    return live_panel->Update();
+uint32_t HOST_CALL UpdateElements(ElementHeader* first) {
+    DrawingPanel* panel = DrawingPanel::Serving(first);
+    if (!panel) return 0;
+    panel->Count(Service::UpdateElements);
+    return panel->Update();
 }
-uint32_t HOST_CALL GenerateElements(ElementHeader*, uint32_t) {
-    live_panel->Count(Service::GenerateElements);
+uint32_t HOST_CALL GenerateElements(ElementHeader* first, uint32_t) {
+    DrawingPanel* panel = DrawingPanel::Serving(first);
+    if (!panel) return 0;
+    panel->Count(Service::GenerateElements);
     return 1;
 }
-uint32_t HOST_CALL DrawElements(ElementHeader*) {
-    live_panel->Count(Service::DrawElements);
-    return live_panel->Draw();
+uint32_t HOST_CALL DrawElements(ElementHeader* first) {
+    DrawingPanel* panel = DrawingPanel::Serving(first);
+    if (!panel) return 0;
+    panel->Count(Service::DrawElements);
+    return panel->Draw();
 }
-uint32_t HOST_CALL KillElements(ElementHeader*) {
-    live_panel->Count(Service::KillElements);
-    return live_panel->Kill();
+uint32_t HOST_CALL KillElements(ElementHeader* first) {
+    DrawingPanel* panel = DrawingPanel::Serving(first);
+    if (!panel) return 0;
+    panel->Count(Service::KillElements);
+    return panel->Kill();
 }
-uint32_t HOST_CALL InstallMouseRects(MouseRect* rects, GaugeHeader*, uint32_t) {
-    live_panel->Count(Service::InstallMouseRects);
-    live_panel->InstallMouse(rects);
+// The mouse services are handed the gauge's header too, which names the gauge outright.
+DrawingPanel* ServingMouse(MouseRect* rects, GaugeHeader* header) {
+    DrawingPanel* panel = DrawingPanel::Serving(header);
+    return panel ? panel : DrawingPanel::Serving(rects);
+}
+uint32_t HOST_CALL InstallMouseRects(MouseRect* rects, GaugeHeader* header, uint32_t) {
+    DrawingPanel* panel = ServingMouse(rects, header);
+    if (!panel) return 0;
+    panel->Count(Service::InstallMouseRects);
+    panel->InstallMouse(rects);
     return 1;
 }
-uint32_t HOST_CALL RegisterMouseRects(MouseRect* rects, GaugeHeader*) {
-    live_panel->Count(Service::RegisterMouseRects);
-    live_panel->RegisterMouse(rects);
+uint32_t HOST_CALL RegisterMouseRects(MouseRect* rects, GaugeHeader* header) {
+    DrawingPanel* panel = ServingMouse(rects, header);
+    if (!panel) return 0;
+    panel->Count(Service::RegisterMouseRects);
+    panel->RegisterMouse(rects);
     return 1;
 }
-uint32_t HOST_CALL UnregisterMouseRects(MouseRect*, GaugeHeader*) {
-    live_panel->Count(Service::UnregisterMouseRects);
-    live_panel->UnregisterMouse();
+uint32_t HOST_CALL UnregisterMouseRects(MouseRect* rects, GaugeHeader* header) {
+    DrawingPanel* panel = ServingMouse(rects, header);
+    if (!panel) return 0;
+    panel->Count(Service::UnregisterMouseRects);
+    panel->UnregisterMouse();
     return 1;
 }
 uint32_t HOST_CALL InitializeVariable(HostVariable* variable) {
-    live_panel->Count(Service::InitializeVariable);
-    live_panel->WriteValue(variable);
+    DrawingPanel* panel = DrawingPanel::Serving(variable);
+    if (!panel) return 0;
+    panel->Count(Service::InitializeVariable);
+    panel->WriteValue(variable);
     return 1;
 }
 uint32_t HOST_CALL RefreshVariable(HostVariable* variable) {
-    live_panel->Count(Service::RefreshVariable);
-    live_panel->WriteValue(variable);
+    DrawingPanel* panel = DrawingPanel::Serving(variable);
+    if (!panel) return 0;
+    panel->Count(Service::RefreshVariable);
+    panel->WriteValue(variable);
     return 1;
+}
+
+PanelServices& ServiceTable() {
+    static PanelServices table = [] {
+    PanelServices table{};
+    table.QueryElements = QueryElements;
+    table.InstallElements = InstallElements;
+    table.InitializeElements = InitializeElements;
+    table.UpdateElements = UpdateElements;
+    table.GenerateElements = GenerateElements;
+    table.DrawElements = DrawElements;
+    table.KillElements = KillElements;
+    table.InstallMouseRects = InstallMouseRects;
+    table.RegisterMouseRects = RegisterMouseRects;
+    table.UnregisterMouseRects = UnregisterMouseRects;
+    table.InitializeVariable = InitializeVariable;
+    table.RefreshVariable = RefreshVariable;
+    return table;
+    }();
+    return table;
 }
 
 uint16_t ControlWord() {
@@ -133,26 +194,41 @@ std::vector<ElementHeader*> ChainFrom(ElementHeader* first, size_t limit) {
 }
 
 DrawingPanel::DrawingPanel(const GaugeModule& module) : module_(module) {
-    live_panel = this;
-    table_.QueryElements = QueryElements;
-    table_.InstallElements = InstallElements;
-    table_.InitializeElements = InitializeElements;
-    table_.UpdateElements = UpdateElements;
-    table_.GenerateElements = GenerateElements;
-    table_.DrawElements = DrawElements;
-    table_.KillElements = KillElements;
-    table_.InstallMouseRects = InstallMouseRects;
-    table_.RegisterMouseRects = RegisterMouseRects;
-    table_.UnregisterMouseRects = UnregisterMouseRects;
-    table_.InitializeVariable = InitializeVariable;
-    table_.RefreshVariable = RefreshVariable;
+    LivePanels().push_back(this);
 }
 
 DrawingPanel::~DrawingPanel() {
-    if (live_panel == this) live_panel = nullptr;
+    std::vector<DrawingPanel*>& live = LivePanels();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+PanelServices* DrawingPanel::services() { return &ServiceTable(); }
+
+DrawingPanel* DrawingPanel::Serving(const void* record) {
+    std::vector<DrawingPanel*> candidates;
+    for (DrawingPanel* panel : LivePanels())
+        if (panel->module_.holds(record, 1)) candidates.push_back(panel);
+    if (candidates.size() <= 1) return candidates.empty() ? nullptr : candidates.front();
+    // Several gauges of one module are live: the record is one of theirs.
+    for (DrawingPanel* panel : candidates) {
+        if (panel->gauge_ == record) return panel;
+        for (const ElementState& state : panel->elements_)
+            if (state.element == record) return panel;
+    }
+    for (DrawingPanel* panel : candidates)
+        if (panel->gauge_ && panel->gauge_->top_elements &&
+            panel->module_.holds(panel->gauge_->top_elements, sizeof(ElementList)) &&
+            panel->gauge_->top_elements->element == record)
+            return panel;
+    // A stand-alone variable belongs to the module, not to one of its gauges: it serves the gauge
+    // the host is calling into.
+    for (auto call = CallsUnderWay().rbegin(); call != CallsUnderWay().rend(); ++call)
+        if (std::find(candidates.begin(), candidates.end(), *call) != candidates.end()) return *call;
+    return candidates.front();
 }
 
 void DrawingPanel::set_gauge(const GaugeHeader& gauge) {
+    gauge_ = &gauge;
     std::string name;
     for (const char* c = gauge.gauge_name; c && *c && name.size() < 64; ++c) name += *c;
     gauge_label_ = "gauge \"" + name + "\"";
@@ -161,7 +237,10 @@ void DrawingPanel::set_gauge(const GaugeHeader& gauge) {
 bool DrawingPanel::CallModule(const std::string& where, const std::function<void()>& call) {
     if (fault_) return false;
     Fault fault;
-    if (GuardedCall(module_, where, call, fault)) return true;
+    CallsUnderWay().push_back(this);
+    bool returned = GuardedCall(module_, where, call, fault);
+    CallsUnderWay().pop_back();
+    if (returned) return true;
     fault_ = fault;
     return false;
 }
@@ -207,8 +286,11 @@ uint32_t DrawingPanel::Install(ElementHeader* first) {
                 std::string error;
                 if (!LoadKeyedBitmap(module_.handle(), element->resource_id, state.bitmap, error))
                     problems_.push_back(where + ": " + error);
-                if (element->kind == kNeedle)
+                if (element->kind == kStaticImage) state.runs = OpaqueRuns(state.bitmap);
+                if (element->kind == kNeedle) {
                     tokens_used_.insert(reinterpret_cast<NeedleElement*>(element)->source.token);
+                    if (!state.bitmap.pixels.empty()) state.bordered = WithBorder(state.bitmap, kTurnBorder);
+                }
                 break;
             }
             case kString:
@@ -282,20 +364,28 @@ std::optional<std::vector<std::optional<double>>> DrawingPanel::CallbackResultsU
 
 uint32_t DrawingPanel::Draw() {
     SIZE size = CanvasSize(elements_);
-    Canvas canvas(size.cx, size.cy);
-    for (const ElementState& state : elements_) {
+    if (canvas_ && canvas_->width() == size.cx && canvas_->height() == size.cy) canvas_->Clear();
+    else canvas_ = std::make_unique<Canvas>(size.cx, size.cy);
+    Canvas& canvas = *canvas_;
+    for (ElementState& state : elements_) {
         const ElementHeader& element = *state.element;
         if (!draw_only.empty() && !draw_only.count(&element)) continue;
         bool has_bitmap = !state.bitmap.pixels.empty();
         if (element.kind == kStaticImage && has_bitmap) {
-            canvas.DrawImage(state.bitmap, element.position);
+            canvas.DrawImage(state.bitmap, state.runs, element.position);
         } else if (element.kind == kNeedle && has_bitmap) {
-            canvas.DrawTurned(state.bitmap, element.pivot, element.position, state.turn);
+            canvas.DrawTurned(state.bordered, element.pivot, element.position, state.turn);
         } else if (element.kind == kString) {
-            canvas.DrawTextBox(reinterpret_cast<const StringElement&>(element), state.text.data());
+            const auto& string = reinterpret_cast<const StringElement&>(element);
+            // The font fits the box to char_count characters, so it is made once; a box sized to
+            // its text (char_count 0) needs it made for each text.
+            if (!state.font || string.char_count == 0)
+                state.font = std::shared_ptr<void>(CreateBoxFont(canvas.dc(), string, state.text.data()),
+                                                   [](void* font) { DeleteObject(HGDIOBJ(font)); });
+            canvas.DrawTextBox(string, state.text.data(), HFONT(state.font.get()));
         }
     }
-    picture_ = canvas.picture();
+    canvas.ReadInto(picture_);
     ++draw_count_;
     return 1;
 }

@@ -1,5 +1,6 @@
-// A PanelServices that draws: the stand-in host's element services load each element's bitmap from
-// the module, keep the needles' values and the texts, and draw the chain into a Picture.
+// The drawing host's side of one live gauge: what its element services made of the gauge's chain
+// (each element's bitmap from the module, the needles' values, the texts) and the gauge drawn into a
+// Picture.
 //
 //   InstallElements   walks the chain from the element it is handed, loads bitmaps by resource_id,
 //                     stores image_ref and hands every text box its buffer (`text`)
@@ -9,9 +10,12 @@
 //   KillElements      lets go of everything InstallElements made
 //   Initialize/RefreshVariable   write the variable's current value from `variables`
 //
-// The other services accept their arguments and do nothing. Only one DrawingPanel is live at a
-// time: the services are plain routines with no context.
+// The other services accept their arguments and do nothing.
 //
+// Every module of the process is bound to one service table, and many gauges, of one module or of
+// several, may be live at once. The table's routines have no context, so each service finds the
+// gauge it serves by itself, from the addresses it is handed: the live gauge whose module's image
+// holds the record, and among several gauges of one module the one whose chain (or header) it is.
 // Every call into the module (the callbacks here, the gauge's routines in GaugeLife) goes through
 // CallModule, under a guard: a callback that faults is reported by fault() instead of ending the
 // program, and after the first fault nothing more of the module is called.
@@ -21,6 +25,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <set>
@@ -29,6 +34,7 @@
 
 #include "../framework/module_records.h"
 #include "drawing_bitmap.h"
+#include "drawing_canvas.h"
 #include "drawing_picture.h"
 #include "gauge_module.h"
 #include "guarded_call.h"
@@ -40,6 +46,9 @@ struct ElementState {
 
     ElementHeader* element = nullptr;
     KeyedBitmap bitmap;                     // empty for a string
+    std::vector<OpaqueRun> runs;            // static image: its bitmap's opaque runs
+    KeyedBitmap bordered;                   // needle: the bitmap WithBorder, as it is turned
+    std::shared_ptr<void> font;             // string: the HFONT its box is drawn in, once made
     double value = 0.0;                     // the last result of its callback
     double turn = 0.0;                      // needle: degrees the bitmap is turned by
     std::array<char, kTextCapacity> text{}; // string: the buffer the module writes into
@@ -62,7 +71,8 @@ public:
     DrawingPanel(const DrawingPanel&) = delete;
     DrawingPanel& operator=(const DrawingPanel&) = delete;
 
-    PanelServices* services() { return &table_; }
+    // The one service table of the process, which every module is bound to.
+    PanelServices* services();
 
     // Variable values by token. A token not here has its known initial value (drawing_variables.h),
     // or 0 if this host does not know it.
@@ -114,6 +124,15 @@ public:
     void set_gauge(const GaugeHeader& gauge);
     const std::string& gauge_label() const { return gauge_label_; }
 
+    // The live gauge a service handed `record` serves: the one whose module's image holds it;
+    // among several gauges of one module, the one whose installed chain holds it, whose header it
+    // is, or whose chain starts there; failing those, the one the host is calling into. Null when
+    // no live gauge's module holds it.
+    static DrawingPanel* Serving(const void* record);
+    // The module and gauge this panel serves.
+    const GaugeModule& module() const { return module_; }
+    const GaugeHeader* gauge() const { return gauge_; }
+
     // Runs `call`, a call into the module, under a guard. False when it faulted, or when an earlier
     // call had: after the first fault nothing of the module is called again.
     bool CallModule(const std::string& where, const std::function<void()>& call);
@@ -132,12 +151,13 @@ private:
     bool CallCallback(ElementState& state, uint16_t word, double& result);
 
     const GaugeModule& module_;
+    const GaugeHeader* gauge_ = nullptr;
     std::string gauge_label_ = "the gauge";
     std::optional<Fault> fault_;
-    PanelServices table_{};
     std::vector<ElementState> elements_;
     std::set<uint32_t> tokens_used_;
     std::vector<std::string> problems_;
+    std::unique_ptr<Canvas> canvas_;  // kept from frame to frame while its size holds
     Picture picture_;
     int draw_count_ = 0;
     std::map<Service, int> service_counts_;

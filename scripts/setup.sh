@@ -14,6 +14,8 @@ PACKAGES=(
   fonts-liberation
   # libraries: tests, the art generator, the inspector
   googletest libgtest-dev libcairo2-dev libpng-dev nlohmann-json3-dev
+  # Anti-Grain Geometry's headers: the drawing host turns the needles with them
+  libagg-dev
   # zlib for the Windows side (animations); for the animation tests, an APNG decoder of their own
   # and ImageMagick to read the frames' pixels
   libz-mingw-w64-dev apngdis imagemagick
