@@ -1,5 +1,7 @@
 #include "drawing_bitmap.h"
 
+#include "drawing_picture.h"
+
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
@@ -96,4 +98,39 @@ std::vector<OpaqueRun> OpaqueRuns(const KeyedBitmap& bitmap) {
             runs.push_back({y, start, x - start});
         }
     return runs;
+}
+
+bool LoadBitmapFile(const std::string& path, Picture& picture, std::string& error) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = path + (attributes == INVALID_FILE_ATTRIBUTES ? " is not there" : " is a folder, not a bitmap");
+        return false;
+    }
+    auto* handle = static_cast<HBITMAP>(
+        LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    BITMAP header{};
+    if (!handle || !GetObjectA(handle, sizeof header, &header) || header.bmWidth <= 0 ||
+        header.bmHeight <= 0) {
+        if (handle) DeleteObject(handle);
+        error = path + " cannot be read as a Windows bitmap (BMP)";
+        return false;
+    }
+    picture = Picture(header.bmWidth, header.bmHeight);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = CreateCompatibleDC(nullptr);
+    int rows = GetDIBits(dc, handle, 0, UINT(picture.height), picture.pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    DeleteObject(handle);
+    if (rows != picture.height) {
+        error = "the pixels of " + path + " cannot be decoded";
+        return false;
+    }
+    for (uint32_t& pixel : picture.pixels) pixel |= 0xFF000000u;
+    return true;
 }

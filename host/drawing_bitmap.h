@@ -20,6 +20,11 @@ struct KeyedBitmap {
     uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 
+// A BMP file read whole as an opaque picture (a panel's background: every pixel shows). False, with
+// `error` saying why, when it is not there or is not a bitmap Windows can read.
+struct Picture;
+bool LoadBitmapFile(const std::string& path, Picture& picture, std::string& error);
+
 // The opaque pixels of a keyed bitmap as runs along its rows, so that laying it over a canvas is a
 // copy of each run: a face is a few long runs a row.
 struct OpaqueRun {

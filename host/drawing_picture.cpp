@@ -1,5 +1,7 @@
 #include "drawing_picture.h"
 
+#include <algorithm>
+
 namespace {
 uint8_t Blend(uint8_t top, uint8_t top_alpha, uint8_t bottom, uint8_t bottom_alpha,
               unsigned out_alpha) {
@@ -8,27 +10,32 @@ uint8_t Blend(uint8_t top, uint8_t top_alpha, uint8_t bottom, uint8_t bottom_alp
     unsigned bottom_part = bottom * bottom_alpha * (255u - top_alpha);
     return uint8_t((top_part + bottom_part + out_alpha * 255u / 2) / (out_alpha * 255u));
 }
+
+// One pixel of `above` laid over one of `below`.
+uint32_t OverPixel(uint32_t above, uint32_t below) {
+    // Most pixels are opaque or see-through, and the blend gives exactly these for them.
+    if (above >> 24 == 0xFF) return above;
+    if (above >> 24 == 0) return below >> 24 ? below : 0;
+    Argb t = Unpack(above), b = Unpack(below);
+    unsigned alpha = t.a + b.a * (255u - t.a) / 255u;
+    return Pack({uint8_t(alpha), Blend(t.r, t.a, b.r, b.a, alpha), Blend(t.g, t.a, b.g, b.a, alpha),
+                 Blend(t.b, t.a, b.b, b.a, alpha)});
+}
 }  // namespace
 
 Picture Over(const Picture& top, const Picture& bottom) {
     Picture out(bottom.width, bottom.height);
-    for (size_t i = 0; i < out.pixels.size(); ++i) {
-        // Most pixels are opaque or see-through, and the blend gives exactly these for them.
-        uint32_t above = top.pixels[i], below = bottom.pixels[i];
-        if (above >> 24 == 0xFF) {
-            out.pixels[i] = above;
-            continue;
-        }
-        if (above >> 24 == 0) {
-            out.pixels[i] = below >> 24 ? below : 0;
-            continue;
-        }
-        Argb t = Unpack(above), b = Unpack(below);
-        unsigned alpha = t.a + b.a * (255u - t.a) / 255u;
-        out.pixels[i] = Pack({uint8_t(alpha), Blend(t.r, t.a, b.r, b.a, alpha),
-                              Blend(t.g, t.a, b.g, b.a, alpha), Blend(t.b, t.a, b.b, b.a, alpha)});
-    }
+    for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] = OverPixel(top.pixels[i], bottom.pixels[i]);
     return out;
+}
+
+void LayOver(const Picture& top, Picture& bottom, int x, int y) {
+    for (int row = std::max(0, -y); row < top.height && y + row < bottom.height; ++row) {
+        const uint32_t* above = &top.pixels[size_t(row) * top.width];
+        uint32_t* below = &bottom.pixels[size_t(y + row) * bottom.width + x];
+        for (int column = std::max(0, -x); column < top.width && x + column < bottom.width; ++column)
+            below[column] = OverPixel(above[column], below[column]);
+    }
 }
 
 Picture OnPanel(const Picture& picture, uint32_t panel) {

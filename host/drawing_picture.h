@@ -39,3 +39,7 @@ struct Picture {
 Picture Over(const Picture& top, const Picture& bottom);
 // The picture laid over an opaque panel of colour `panel` (0xAARRGGBB, alpha ignored).
 Picture OnPanel(const Picture& picture, uint32_t panel);
+// `top` laid over `bottom` with its top-left corner at (x, y), blended as Over blends, so that a
+// gauge laid on a panel of one colour is, pixel for pixel, OnPanel of it; what falls outside
+// `bottom` is cut off.
+void LayOver(const Picture& top, Picture& bottom, int x, int y);

@@ -4,7 +4,8 @@
 //
 // writes OUTPUT_ROOT/altimeter/art/{face,short_hand,long_hand}.bmp,
 // OUTPUT_ROOT/temperature/art/{face,main_needle,second_needle}.bmp and the example gauges'
-// OUTPUT_ROOT/examples/{starter,vsi}/art/{face,needle}.bmp. Run with the source tree as
+// OUTPUT_ROOT/examples/{starter,vsi}/art/{face,needle}.bmp, and the shipped panel's
+// OUTPUT_ROOT/panels/demo/background.bmp. Run with the source tree as
 // OUTPUT_ROOT (the regenerate-art build target does) to refresh the committed files.
 #include <cstdio>
 #include <exception>
@@ -13,6 +14,7 @@
 
 #include "altimeter_art.h"
 #include "bmp_writer.h"
+#include "panel_art.h"
 #include "starter_art.h"
 #include "temperature_art.h"
 #include "vsi_art.h"
@@ -66,6 +68,10 @@ int main(int argc, char** argv) {
     fs::create_directories(vsi);
     art::write_bmp(art::vsi::draw_face(sans_bold), vsi / "face.bmp");
     art::write_bmp(art::vsi::draw_needle(), vsi / "needle.bmp");
+
+    const fs::path panel = root / "panels" / "demo";
+    fs::create_directories(panel);
+    art::write_bmp(art::panel::draw_background(sans_bold), panel / "background.bmp");
 
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gauge-art: %s\n", e.what());

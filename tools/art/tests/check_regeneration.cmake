@@ -4,7 +4,8 @@
 set(files altimeter/art/face.bmp altimeter/art/short_hand.bmp altimeter/art/long_hand.bmp
           temperature/art/face.bmp temperature/art/main_needle.bmp temperature/art/second_needle.bmp
           examples/starter/art/face.bmp examples/starter/art/needle.bmp
-          examples/vsi/art/face.bmp examples/vsi/art/needle.bmp)
+          examples/vsi/art/face.bmp examples/vsi/art/needle.bmp
+          panels/demo/background.bmp)
 file(REMOVE_RECURSE ${WORK_DIR})
 foreach(run first second)
   execute_process(COMMAND ${GENERATOR} ${WORK_DIR}/${run} RESULT_VARIABLE result)

@@ -1,0 +1,316 @@
+#include "panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "drawing_layout_check.h"
+#include "drawing_scale.h"
+
+namespace {
+
+constexpr uint32_t kStoppedRed = 0xFFD02020u;
+constexpr int kStoppedFrame = 3;     // pixels of red round a stopped gauge
+constexpr int kStoppedHatch = 14;    // pixels between the red hatch's stripes
+constexpr int kWindowGap = 8;        // between windows in the stacked picture
+constexpr uint32_t kGapGrey = 0xFF303030u;
+
+std::string Folder(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool IsFile(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string At(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
+
+std::string Size(const RECT& r) {
+    return std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top);
+}
+
+}  // namespace
+
+std::unique_ptr<GaugeModule> LoadModuleAsIs(const std::string& path, std::string& error) {
+    if (std::string problem = ModuleFileProblem(path); !problem.empty()) {
+        error = problem;
+        return nullptr;
+    }
+    auto module = std::make_unique<GaugeModule>(FullPath(path));
+    if (!module->loaded()) {
+        error = module->error();
+        return nullptr;
+    }
+    if (std::string problem = GaugeLayoutProblem(*module); !problem.empty()) {
+        error = path + " is not a gauge module this host can draw: " + problem;
+        return nullptr;
+    }
+    return module;
+}
+
+std::string FindPanelModule(const std::string& module, const std::string& panel_path,
+                            const std::vector<std::string>& folders, std::string& looked) {
+    std::string file = module + ".gau";
+    std::vector<std::string> places;
+    for (const std::string& folder : folders) places.push_back(folder + "\\" + file);
+    places.push_back(Folder(panel_path) + "\\" + file);
+    places.push_back(ModulePath(file.c_str()));
+    looked.clear();
+    for (const std::string& place : places) {
+        if (IsFile(place)) return place;
+        looked += (looked.empty() ? "" : ", ") + place;
+    }
+    return "";
+}
+
+std::string GaugeNameOf(const GaugeHeader& header) {
+    std::string name;
+    for (const char* c = header.gauge_name; c && *c && name.size() < 64; ++c) name += *c;
+    return name;
+}
+
+const GaugeHeader* FindGaugeNamed(const GaugeModule& module, const std::string& name, size_t& index,
+                                  std::string& error) {
+    std::vector<GaugeHeader*> gauges = module.gauges();
+    std::string listed;
+    for (size_t i = 0; i < gauges.size(); ++i) {
+        std::string own = GaugeNameOf(*gauges[i]);
+        if (own == name) {
+            index = i;
+            return gauges[i];
+        }
+        listed += (listed.empty() ? "\"" : ", \"") + own + "\"";
+    }
+    error = "its Linkage lists no gauge named \"" + name + "\"; it lists " +
+            (gauges.size() == 1 ? "only " : "") + listed + " (the names are case-sensitive)";
+    return nullptr;
+}
+
+void LayGauge(const PanelGauge& gauge, Picture& window) {
+    if (!gauge.drawing || gauge.picture().pixels.empty()) return;
+    int width = gauge.place.right - gauge.place.left, height = gauge.place.bottom - gauge.place.top;
+    if (gauge.scaled()) LayOver(ScaledPicture(gauge.picture(), width, height), window, gauge.place.left, gauge.place.top);
+    else LayOver(gauge.picture(), window, gauge.place.left, gauge.place.top);
+    if (!gauge.stopped()) return;
+    // Stopped: its last picture under a red frame and a red hatch, so that nobody reads it as live.
+    for (int y = std::max<LONG>(gauge.place.top, 0); y < std::min<LONG>(gauge.place.bottom, window.height); ++y)
+        for (int x = std::max<LONG>(gauge.place.left, 0); x < std::min<LONG>(gauge.place.right, window.width); ++x) {
+            int dx = x - gauge.place.left, dy = y - gauge.place.top;
+            bool frame = dx < kStoppedFrame || dy < kStoppedFrame || width - dx <= kStoppedFrame ||
+                         height - dy <= kStoppedFrame;
+            bool hatch = (dx + dy) % kStoppedHatch < 2;
+            if (frame || hatch) window.at(x, y) = kStoppedRed;
+        }
+}
+
+Panel::Panel() = default;
+Panel::~Panel() { Close(); }
+
+void Panel::Close() {
+    // The lives end (GaugeKill, ModuleStop) before their modules are freed.
+    gauges_.clear();
+    modules_.clear();
+    windows_.clear();
+    warnings_.clear();
+}
+
+bool Panel::Open(const std::string& path, const std::vector<std::string>& gauge_folders,
+                 const ModuleLoader& loader, const std::map<uint32_t, double>& values, std::string& error) {
+    Close();
+    path_ = path;
+    module_at_fault_ = false;
+    PanelFile file;
+    if (!ReadPanelFile(path, file, error)) return false;
+    auto fail = [&](const std::string& why) {
+        error = why;
+        Close();
+        return false;
+    };
+    // Every window's background, and every gauge line's module, found and loaded before anything
+    // of any gauge is called.
+    std::map<std::string, int> gauge_on;  // "path|gauge": the line it stands on already
+    for (size_t w = 0; w < file.windows.size(); ++w) {
+        const PanelWindowSection& section = file.windows[w];
+        PanelWindow window;
+        window.name = section.section;
+        std::string background = Folder(path) + "\\" + section.background, why;
+        if (!LoadBitmapFile(background, window.background, why))
+            return fail(At(path, section.background_line) + "the background bitmap " + section.background +
+                        " of [" + section.section + "]: " + why);
+        window.width = window.background.width;
+        window.height = window.background.height;
+        windows_.push_back(std::move(window));
+        for (const PanelGaugeLine& line : section.gauges) {
+            std::string looked;
+            std::string found = FindPanelModule(line.module, path, gauge_folders, looked);
+            if (found.empty())
+                return fail(At(path, line.line) + "there is no gauge module " + line.module +
+                            ".gau: looked for " + looked);
+            std::string key = FullPath(found);
+            if (!modules_.count(key)) {
+                std::unique_ptr<GaugeModule> module = loader(found, why);
+                if (!module) {
+                    module_at_fault_ = true;
+                    return fail(At(path, line.line) + why);
+                }
+                modules_[key] = std::move(module);
+            }
+            PanelGauge gauge;
+            gauge.line = line;
+            gauge.window = w;
+            gauge.module_path = found;
+            gauge.module = modules_[key].get();
+            gauge.header = FindGaugeNamed(*gauge.module, line.gauge, gauge.gauge_index, why);
+            if (!gauge.header) return fail(At(path, line.line) + line.module + ".gau: " + why);
+            gauge.label = line.name() + " (" + At(path, line.line).substr(0, At(path, line.line).size() - 2) + ")";
+            // A gauge's records live in its module's own data: a second copy of the same gauge would
+            // be the same records, installed twice.
+            auto [first, fresh] = gauge_on.emplace(key + "|" + line.gauge, line.line);
+            if (!fresh)
+                return fail(At(path, line.line) + line.name() + " is on this panel already (line " +
+                            std::to_string(first->second) + "): its records live in " + line.module +
+                            ".gau's own data, so the module can show that gauge once; "
+                            "to show two, copy the module to a file of another name");
+            gauges_.push_back(std::move(gauge));
+        }
+    }
+    if (!StartGauges(values, error)) return fail(error);
+    // Each gauge within its window's background; overlaps drawn in number order, with a warning.
+    for (size_t i = 0; i < gauges_.size(); ++i) {
+        const PanelGauge& gauge = gauges_[i];
+        const PanelWindow& window = windows_[gauge.window];
+        if (gauge.place.left < 0 || gauge.place.top < 0 || gauge.place.right > window.width ||
+            gauge.place.bottom > window.height)
+            return fail(At(path, gauge.line.line) + gauge.line.name() + " at " + std::to_string(gauge.line.x) +
+                        ", " + std::to_string(gauge.line.y) + ", " + Size(gauge.place) +
+                        ", falls outside [" + window.name + "]'s background (" +
+                        std::to_string(window.width) + " x " + std::to_string(window.height) +
+                        "): it spans x " + std::to_string(gauge.place.left) + " to " +
+                        std::to_string(gauge.place.right - 1) + ", y " + std::to_string(gauge.place.top) +
+                        " to " + std::to_string(gauge.place.bottom - 1));
+        for (size_t j = 0; j < i; ++j) {
+            RECT common;
+            if (gauges_[j].window == gauge.window && IntersectRect(&common, &gauges_[j].place, &gauge.place))
+                warnings_.push_back(At(path, gauge.line.line) + "warning: " + gauge.line.name() +
+                                    " overlaps " + gauges_[j].line.name() + " (line " +
+                                    std::to_string(gauges_[j].line.line) + ") over " + Size(common) +
+                                    " pixels; it is drawn over it");
+        }
+    }
+    for (size_t w = 0; w < windows_.size(); ++w) Compose(windows_[w], w);
+    return true;
+}
+
+bool Panel::OpenOne(const std::string& path, size_t index, const ModuleLoader& loader,
+                    const std::map<uint32_t, double>& values, std::string& error) {
+    Close();
+    path_ = path;
+    module_at_fault_ = true;  // nothing but the module can stop a panel of one
+    std::unique_ptr<GaugeModule> module = loader(path, error);
+    if (!module) return false;
+    std::vector<GaugeHeader*> headers = module->gauges();
+    PanelGauge gauge;
+    gauge.module_path = path;
+    gauge.gauge_index = index < headers.size() ? index : 0;
+    gauge.module = module.get();
+    gauge.header = headers[gauge.gauge_index];
+    gauge.label = GaugeNameOf(*gauge.header);
+    modules_[FullPath(path)] = std::move(module);
+    gauges_.push_back(std::move(gauge));
+    windows_.push_back({});
+    if (!StartGauges(values, error)) {
+        Close();
+        return false;
+    }
+    windows_[0].width = gauges_[0].place.right;
+    windows_[0].height = gauges_[0].place.bottom;
+    Compose(windows_[0], 0);
+    return true;
+}
+
+bool Panel::StartGauges(const std::map<uint32_t, double>& values, std::string& error) {
+    module_at_fault_ = true;
+    for (PanelGauge& gauge : gauges_) {
+        gauge.drawing = std::make_unique<DrawingPanel>(*gauge.module);
+        gauge.drawing->callback_control_word = control_word_;
+        gauge.life = std::make_unique<GaugeLife>(*gauge.module, *gauge.drawing, *gauge.header);
+        std::string where = gauge.line.line ? At(path_, gauge.line.line) + gauge.line.name() + ": "
+                                            : gauge.label + ": ";
+        if (gauge.drawing->fault()) {
+            error = where + "the module faulted while starting: " + gauge.drawing->fault()->Describe();
+            return false;
+        }
+        if (!gauge.drawing->problems().empty()) {
+            error = where + "the gauge cannot be drawn:";
+            for (const std::string& problem : gauge.drawing->problems()) error += "\n  " + problem;
+            return false;
+        }
+        gauge.life->Show(values);
+        if (gauge.drawing->fault()) {
+            error = where + "the module faulted: " + gauge.drawing->fault()->Describe();
+            return false;
+        }
+        // Its place: at X, Y, its own size unless the line gives a width (and perhaps a height).
+        int width = gauge.picture().width, height = gauge.picture().height;
+        if (gauge.line.width > 0) {
+            height = gauge.line.height > 0
+                         ? gauge.line.height
+                         : std::max(1, int(std::lround(double(height) * gauge.line.width / width)));
+            width = gauge.line.width;
+        }
+        gauge.place = {gauge.line.x, gauge.line.y, gauge.line.x + width, gauge.line.y + height};
+    }
+    module_at_fault_ = false;
+    return true;
+}
+
+void Panel::SetControlWord(uint16_t word) {
+    control_word_ = word;
+    for (PanelGauge& gauge : gauges_)
+        if (gauge.drawing) gauge.drawing->callback_control_word = word;
+}
+
+void Panel::Draw(const std::map<uint32_t, double>& values) {
+    for (PanelGauge& gauge : gauges_)
+        if (gauge.life && !gauge.stopped()) gauge.life->Show(values);
+    for (size_t w = 0; w < windows_.size(); ++w) Compose(windows_[w], w);
+}
+
+void Panel::Compose(PanelWindow& window, size_t index) {
+    window.picture = window.background.pixels.empty() ? Picture(window.width, window.height)
+                                                      : window.background;
+    for (const PanelGauge& gauge : gauges_)
+        if (gauge.window == index) LayGauge(gauge, window.picture);
+}
+
+Picture Panel::Stacked() const {
+    if (windows_.size() == 1) return windows_[0].picture;
+    int width = 0, height = 0;
+    for (const PanelWindow& window : windows_) {
+        width = std::max(width, window.picture.width);
+        height += window.picture.height + (height ? kWindowGap : 0);
+    }
+    Picture stacked(width, height, kGapGrey);
+    int y = 0;
+    for (const PanelWindow& window : windows_) {
+        LayOver(window.picture, stacked, 0, y);
+        y += window.picture.height + kWindowGap;
+    }
+    return stacked;
+}
+
+std::set<uint32_t> Panel::tokens_read() const {
+    std::set<uint32_t> tokens;
+    for (const PanelGauge& gauge : gauges_)
+        if (gauge.drawing) tokens.insert(gauge.drawing->tokens_used().begin(), gauge.drawing->tokens_used().end());
+    return tokens;
+}
+
+std::set<uint32_t> Panel::needle_tokens() const {
+    std::set<uint32_t> tokens;
+    for (const PanelGauge& gauge : gauges_)
+        for (ElementHeader* element : ChainFrom(gauge.header->top_elements->element))
+            if (element->kind == kNeedle) tokens.insert(reinterpret_cast<NeedleElement*>(element)->source.token);
+    return tokens;
+}
