@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawing_bitmap.h"
 #include "drawing_layout_check.h"
 #include "drawing_scale.h"
 
@@ -88,10 +89,15 @@ const GaugeHeader* FindGaugeNamed(const GaugeModule& module, const std::string& 
 }
 
 void LayGauge(const PanelGauge& gauge, Picture& window) {
-    if (!gauge.drawing || gauge.picture().pixels.empty()) return;
+    if (!gauge.drawing) return;
     int width = gauge.place.right - gauge.place.left, height = gauge.place.bottom - gauge.place.top;
-    if (gauge.scaled()) LayOver(ScaledPicture(gauge.picture(), width, height), window, gauge.place.left, gauge.place.top);
-    else LayOver(gauge.picture(), window, gauge.place.left, gauge.place.top);
+    if (gauge.picture().pixels.empty()) {
+        // It faulted before it drew anything: its place is marked alone.
+    } else if (gauge.scaled()) {
+        LayOver(ScaledPicture(gauge.picture(), width, height), window, gauge.place.left, gauge.place.top);
+    } else {
+        LayOver(gauge.picture(), window, gauge.place.left, gauge.place.top);
+    }
     if (!gauge.stopped()) return;
     // Stopped: its last picture under a red frame and a red hatch, so that nobody reads it as live.
     for (int y = std::max<LONG>(gauge.place.top, 0); y < std::min<LONG>(gauge.place.bottom, window.height); ++y)
@@ -229,30 +235,49 @@ bool Panel::OpenOne(const std::string& path, size_t index, const ModuleLoader& l
     return true;
 }
 
+namespace {
+
+// A gauge's own size when it drew nothing (it faulted before its first picture): its canvas as the
+// drawing host would make it, from the static images' bitmaps and the text boxes of its chain.
+SIZE OwnSize(const GaugeModule& module, const GaugeHeader& header) {
+    SIZE size = {1, 1};
+    for (ElementHeader* element : ChainFrom(header.top_elements->element)) {
+        PixelPair extent = {0, 0};
+        KeyedBitmap bitmap;
+        std::string error;
+        if (element->kind == kStaticImage && LoadKeyedBitmap(module.handle(), element->resource_id, bitmap, error))
+            extent = {bitmap.width, bitmap.height};
+        if (element->kind == kString) {
+            const BoxSize& box = reinterpret_cast<const StringElement*>(element)->box;
+            extent = {box.width, box.height};
+        }
+        size.cx = std::max<LONG>(size.cx, element->position.x + extent.x);
+        size.cy = std::max<LONG>(size.cy, element->position.y + extent.y);
+    }
+    return size;
+}
+
+}  // namespace
+
 bool Panel::StartGauges(const std::map<uint32_t, double>& values, std::string& error) {
     module_at_fault_ = true;
     for (PanelGauge& gauge : gauges_) {
         gauge.drawing = std::make_unique<DrawingPanel>(*gauge.module);
         gauge.drawing->callback_control_word = control_word_;
         gauge.life = std::make_unique<GaugeLife>(*gauge.module, *gauge.drawing, *gauge.header);
-        std::string where = gauge.line.line ? At(path_, gauge.line.line) + gauge.line.name() + ": "
-                                            : gauge.label + ": ";
-        if (gauge.drawing->fault()) {
-            error = where + "the module faulted while starting: " + gauge.drawing->fault()->Describe();
-            return false;
-        }
-        if (!gauge.drawing->problems().empty()) {
-            error = where + "the gauge cannot be drawn:";
+        // A gauge that faults, now or later, stops alone. One that cannot be drawn at all (a bitmap
+        // missing) is the module's fault, and the panel is not shown.
+        if (!gauge.drawing->fault() && !gauge.drawing->problems().empty()) {
+            error = (gauge.line.line ? At(path_, gauge.line.line) + gauge.line.name() : gauge.label) +
+                    ": the gauge cannot be drawn:";
             for (const std::string& problem : gauge.drawing->problems()) error += "\n  " + problem;
             return false;
         }
-        gauge.life->Show(values);
-        if (gauge.drawing->fault()) {
-            error = where + "the module faulted: " + gauge.drawing->fault()->Describe();
-            return false;
-        }
+        if (!gauge.drawing->fault()) gauge.life->Show(values);
         // Its place: at X, Y, its own size unless the line gives a width (and perhaps a height).
-        int width = gauge.picture().width, height = gauge.picture().height;
+        SIZE own = {gauge.picture().width, gauge.picture().height};
+        if (gauge.picture().pixels.empty()) own = OwnSize(*gauge.module, *gauge.header);
+        int width = own.cx, height = own.cy;
         if (gauge.line.width > 0) {
             height = gauge.line.height > 0
                          ? gauge.line.height

@@ -75,7 +75,9 @@ public:
 
     // Reads the panel file at `path`, loads each module it names once (through `loader`), starts
     // every gauge and draws a first frame with `values`. False with `error` naming the file and line
-    // when the panel cannot be shown as written: nothing is then kept alive.
+    // when the panel cannot be shown as written, or a module cannot be drawn at all: nothing is then
+    // kept alive. A gauge that faults while starting does not stop the panel: it is stopped alone,
+    // its place marked.
     bool Open(const std::string& path, const std::vector<std::string>& gauge_folders,
               const ModuleLoader& loader, const std::map<uint32_t, double>& values, std::string& error);
     // A panel of one: gauge `index` of the module at `path`, at its own size, nothing beneath it.

@@ -4,16 +4,20 @@
 //                           the x87 with another control word and values on its stack
 //   divide_by_zero.gau   2  the text callback divides an integer by zero, with the direction flag set
 //   illegal_install.gau  3  the header routine GaugeInstall executes an illegal instruction (ud2)
+//   late_fault.gau       4  the needle turns by its variable's value until the value passes 1000,
+//                           then its callback reads through a null pointer: a gauge that draws
+//                           for a while and then faults, as a panel meets one
 // Otherwise it is an ordinary gauge on the altimeter's artwork: chain background -> text -> needle.
 // The faults are written in assembly, so that the compiler cannot turn them into something else.
 #include "../../framework/gauge_routines.h"
 
 #ifndef FIXTURE_FAULT
-#error "build with FIXTURE_FAULT set to 1, 2 or 3"
+#error "build with FIXTURE_FAULT set to 1, 2, 3 or 4"
 #endif
 #define FAULT_IN_NEEDLE (FIXTURE_FAULT == 1)
 #define FAULT_IN_TEXT (FIXTURE_FAULT == 2)
 #define FAULT_IN_INSTALL (FIXTURE_FAULT == 3)
+#define FAULT_LATE (FIXTURE_FAULT == 4)
 
 extern "C" {
 extern GaugeHeader FixtureHeader;
@@ -29,8 +33,16 @@ namespace {
 
 constexpr uint16_t kStrangeControlWord = 0x0C7F;  // 24-bit precision, rounding towards zero
 
-double HOST_CALL NeedleValue(HostVariable*) {
-#if FAULT_IN_NEEDLE
+double HOST_CALL NeedleValue(HostVariable* source) {
+#if FAULT_LATE
+    constexpr double kLastValueDrawn = 1000.0;
+    if (!(source->value > kLastValueDrawn)) return source->value;
+    const int* nowhere = nullptr;
+    int value;
+    asm volatile("movl (%1), %0" : "=r"(value) : "r"(nowhere) : "memory");
+    return value;
+#elif FAULT_IN_NEEDLE
+    (void)source;
     const int* nowhere = nullptr;
     int value;
     asm volatile(
@@ -43,6 +55,7 @@ double HOST_CALL NeedleValue(HostVariable*) {
         : "memory");
     return value;
 #else
+    (void)source;
     return 0.0;
 #endif
 }

@@ -1,0 +1,88 @@
+#include "panel_folder.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "child_process.h"
+#include "scratch_folder.h"
+
+namespace {
+template <typename T>
+void Put(std::vector<char>& bytes, T value) {
+    const char* raw = reinterpret_cast<const char*>(&value);
+    bytes.insert(bytes.end(), raw, raw + sizeof value);
+}
+}  // namespace
+
+PanelFolder::PanelFolder() : folder_(MakeScratchFolder("gauge-panel-test")) {}
+PanelFolder::~PanelFolder() {
+    for (auto inner = inner_.rbegin(); inner != inner_.rend(); ++inner) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((File(*inner) + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do DeleteFileA((File(*inner) + "\\" + found.cFileName).c_str());
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(File(*inner).c_str());
+    }
+    RemoveScratchFolder(folder_);
+}
+
+void PanelFolder::MakeFolder(const std::string& name) {
+    CreateDirectoryA(File(name).c_str(), nullptr);
+    inner_.push_back(name);
+}
+
+void PanelFolder::Write(const std::string& name, const std::string& content) const {
+    HANDLE file = CreateFileA(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + File(name));
+    DWORD wrote = 0;
+    WriteFile(file, content.data(), DWORD(content.size()), &wrote, nullptr);
+    CloseHandle(file);
+}
+
+void PanelFolder::WriteBackground(const std::string& name, int width, int height, uint32_t colour) const {
+    int stride = (width * 3 + 3) & ~3;
+    std::vector<char> bytes;
+    Put<uint16_t>(bytes, 0x4D42);  // "BM"
+    Put<uint32_t>(bytes, uint32_t(14 + 40 + stride * height));
+    Put<uint32_t>(bytes, 0);
+    Put<uint32_t>(bytes, 14 + 40);
+    Put<uint32_t>(bytes, 40);
+    Put<int32_t>(bytes, width);
+    Put<int32_t>(bytes, height);
+    Put<uint16_t>(bytes, 1);
+    Put<uint16_t>(bytes, 24);
+    for (int i = 0; i < 6; ++i) Put<uint32_t>(bytes, 0);
+    std::vector<char> row(size_t(stride), 0);
+    for (int x = 0; x < width; ++x) {
+        row[size_t(x) * 3] = char(colour & 0xFF);
+        row[size_t(x) * 3 + 1] = char(colour >> 8 & 0xFF);
+        row[size_t(x) * 3 + 2] = char(colour >> 16 & 0xFF);
+    }
+    for (int y = 0; y < height; ++y) bytes.insert(bytes.end(), row.begin(), row.end());
+    Write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+void PanelFolder::CopyModule(const std::string& from, const std::string& name) const {
+    std::string source = from.find('\\') == std::string::npos ? ModulesFolder() + from : BinFolder() + from;
+    if (!CopyFileA(source.c_str(), File(name).c_str(), FALSE))
+        throw std::runtime_error("cannot copy " + source + " to " + File(name));
+}
+
+std::string ModulesFolder() { return BinFolder() + "..\\modules\\"; }
+
+std::string ReadWholeFile(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    std::string content(size_t(GetFileSize(file, nullptr)), '\0');
+    DWORD got = 0;
+    ReadFile(file, content.data(), DWORD(content.size()), &got, nullptr);
+    CloseHandle(file);
+    content.resize(got);
+    return content;
+}
