@@ -36,7 +36,10 @@ set(GAUGE_SIZE_COMPILE_OPTIONS -Os -fomit-frame-pointer)
 # No library at all, so a call the compiler slips in fails the link loudly; the module's own DllMain
 # is the entry; no time stamp, so the same sources give the same bytes; Windows 95 as the oldest
 # system; base relocations kept (they are on by default for a DLL).
-find_program(GAUGE_LLD NAMES ld.lld REQUIRED)
+# lld 16 (Debian 12's lld-16) rather than the plain lld, which is 14: it writes the export table as
+# the export list gives it, from ordinal 1 with one address slot for each of ImportTable @1 and
+# Linkage @2, where lld 14 puts an empty slot before them.
+find_program(GAUGE_LLD NAMES ld.lld-16 REQUIRED)
 set(GAUGE_MODULE_LINK_OPTIONS
   "SHELL:-m i386pe" --shared -s
   --entry=_DllMain@12
