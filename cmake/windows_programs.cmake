@@ -2,7 +2,7 @@
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # add_wine_test(NAME <ctest name> SOURCES <files...> [LIBRARIES <libs...>])
-# One GoogleTest program, run by ctest through Wine. Its cases are listed in its own output.
+# One gtest program, run by ctest through Wine. Its cases are listed in its own output.
 function(add_wine_test)
   cmake_parse_arguments(TEST "" "NAME" "SOURCES;LIBRARIES" ${ARGN})
   string(REPLACE "." "_" target "${TEST_NAME}")
@@ -13,7 +13,7 @@ function(add_wine_test)
 endfunction()
 
 # add_module_test(NAME <ctest name> SOURCES <files...> [LIBRARIES <libs...>])
-# A GoogleTest program that needs no knowledge of a gauge's values, run once for every gauge module
+# A gtest program that needs no knowledge of a gauge's values, run once for every gauge module
 # the build makes: ctest calls each run <ctest name>.<module> and hands it the module's file name
 # in GAUGE_MODULE (see tests/common/module_under_test.h).
 function(add_module_test)
