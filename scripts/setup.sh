@@ -14,6 +14,8 @@ PACKAGES=(
   fonts-liberation
   # libraries: tests, the art generator, the inspector
   googletest libgtest-dev libcairo2-dev libpng-dev nlohmann-json3-dev
+  # the guides' samples (scripts/docs-samples.sh): the JSON one is cut from the inspector's report
+  jq
   # zlib for the Windows side (animations); for the animation tests, an APNG decoder of their own
   # and ImageMagick to read the frames' pixels
   libz-mingw-w64-dev apngdis imagemagick
