@@ -187,7 +187,8 @@ workbench_load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 # ---- 3. BENCHMARKS.md ---------------------------------------------------------------------------
 
-cpu="$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+# The CPU by architecture, family and model: its model name would name its maker.
+cpu="$(uname -m)"
 family="$(grep -m1 '^cpu family' /proc/cpuinfo | cut -d: -f2 | tr -d ' ')"
 model="$(grep -m1 '^model[[:space:]]*:' /proc/cpuinfo | cut -d: -f2 | tr -d ' ')"
 mhz="$(grep -m1 '^cpu MHz' /proc/cpuinfo | cut -d: -f2 | tr -d ' ')"

@@ -36,7 +36,10 @@ set(GAUGE_SIZE_COMPILE_OPTIONS -Os -fomit-frame-pointer)
 # No library at all, so a call the compiler slips in fails the link loudly; the module's own DllMain
 # is the entry; no time stamp, so the same sources give the same bytes; Windows 95 as the oldest
 # system; base relocations kept (they are on by default for a DLL).
-find_program(GAUGE_LLD NAMES ld.lld REQUIRED)
+# lld 16 (Debian 12's lld-16) rather than the plain lld, which is 14: it writes the export table as
+# the export list gives it, from ordinal 1 with one address slot for each of ImportTable @1 and
+# Linkage @2, where lld 14 puts an empty slot before them.
+find_program(GAUGE_LLD NAMES ld.lld-16 REQUIRED)
 set(GAUGE_MODULE_LINK_OPTIONS
   "SHELL:-m i386pe" --shared -s
   --entry=_DllMain@12
@@ -217,8 +220,26 @@ ${bitmap_lines}
   set_property(GLOBAL PROPERTY GAUGE_MODULE_FOLDER_${GAUGE_NAME} ${folder})
 endfunction()
 
+# gauge_remove_stale_modules(DIR): removes from DIR each .gau that no gauge folder makes any more
+# (its folder removed, or its NAME changed, since the build last ran), so that nothing that takes
+# every module it finds there (the tests, the fuzz run, a bare name given to the previewer) goes on
+# using it. Called once every gauge folder has declared its module.
+function(gauge_remove_stale_modules dir)
+  get_property(modules GLOBAL PROPERTY GAUGE_MODULES)
+  file(GLOB present "${dir}/*.gau")
+  foreach(file IN LISTS present)
+    get_filename_component(name "${file}" NAME_WLE)
+    if(NOT name IN_LIST modules)
+      file(REMOVE "${file}")
+      file(RELATIVE_PATH shown ${CMAKE_BINARY_DIR} "${file}")
+      message(STATUS "Removed ${shown}: no gauge folder makes ${name}.gau now")
+    endif()
+  endforeach()
+endfunction()
+
 # Every folder at the top of the tree or under examples/ that holds gauge.cmake is a gauge folder.
-# A new folder is found at the next build, without a line added anywhere else. Each is built in a
+# A new folder is found at the next build, without a line added anywhere else; a folder removed is
+# forgotten at the next build, its module and build directory removed with it. Each is built in a
 # directory of its own, gauges/<folder> in the build tree, so that the modules' link rule stays
 # with the modules.
 function(add_gauge_folders)
@@ -226,10 +247,19 @@ function(add_gauge_folders)
        ${CMAKE_SOURCE_DIR}/*/${GAUGE_FOLDER_MARKER}
        ${CMAKE_SOURCE_DIR}/examples/*/${GAUGE_FOLDER_MARKER})
   list(SORT markers)
+  set(folders "")
   foreach(marker IN LISTS markers)
     get_filename_component(GAUGE_FOLDER ${marker} DIRECTORY)
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${GAUGE_FOLDER})
+    list(APPEND folders ${CMAKE_BINARY_DIR}/gauges/${relative})
     add_subdirectory(${GAUGE_CMAKE_DIR}/gauge_folder ${CMAKE_BINARY_DIR}/gauges/${relative})
+  endforeach()
+  gauge_remove_stale_modules(${GAUGE_MODULE_OUTPUT_DIR})
+  file(GLOB built_folders LIST_DIRECTORIES true ${CMAKE_BINARY_DIR}/gauges/* ${CMAKE_BINARY_DIR}/gauges/examples/*)
+  foreach(built IN LISTS built_folders)
+    if(IS_DIRECTORY "${built}" AND NOT built IN_LIST folders AND NOT built STREQUAL "${CMAKE_BINARY_DIR}/gauges/examples")
+      file(REMOVE_RECURSE "${built}")
+    endif()
   endforeach()
   # One target for all of them, for the programs that run on every module.
   get_property(modules GLOBAL PROPERTY GAUGE_MODULES)

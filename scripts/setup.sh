@@ -8,7 +8,7 @@ PACKAGES=(
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   # the Windows side: cross compiler, LLVM's linker for the gauge modules, and Wine (both halves:
   # the prefix is a 64-bit one)
-  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev lld
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev lld-16
   wine wine32:i386 wine64
   # fonts: "Courier New" of the readouts is mapped to Liberation Mono; the art uses Liberation Sans
   fonts-liberation
@@ -16,6 +16,8 @@ PACKAGES=(
   googletest libgtest-dev libcairo2-dev libpng-dev nlohmann-json3-dev
   # Anti-Grain Geometry's headers: the drawing host turns the needles with them
   libagg-dev
+  # the guides' samples (scripts/docs-samples.sh): the JSON one is cut from the inspector's report
+  jq
   # zlib for the Windows side (animations); for the animation tests, an APNG decoder of their own
   # and ImageMagick to read the frames' pixels
   libz-mingw-w64-dev apngdis imagemagick

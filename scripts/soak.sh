@@ -84,7 +84,8 @@ fail() {
 
 write_report() {
   local cpu memory commit report
-  cpu="$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+  # The CPU by architecture, family and model: its model name would name its maker.
+  cpu="$(uname -m) (family $(grep -m1 '^cpu family' /proc/cpuinfo | cut -d: -f2 | tr -d ' '), model $(grep -m1 '^model[[:space:]]*:' /proc/cpuinfo | cut -d: -f2 | tr -d ' '))"
   memory="$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
   commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!SOAK.md' 2>/dev/null || echo ", with uncommitted changes")"
   report="$(mktemp "$out/SOAK.md.XXXXXX")"

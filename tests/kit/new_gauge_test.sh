@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/new-gauge run as a gauge author runs it, in a scratch copy of the parts of the tree it
 # reads: each bad name refused with its reason and nothing made, then a new gauge made and built at
-# once into NAME.gau (export list and gauge name its own), and a copy of its folder refused by the
-# build, so a half-renamed gauge cannot build as a second module.
+# once into NAME.gau (export list and gauge name its own) with its fuzz seed, a copy of its folder
+# refused by the build, so a half-renamed gauge cannot build as a second module, and the folder
+# removed again: the next build keeps neither its module nor its seed.
 # Usage: new_gauge_test.sh SOURCE_ROOT SCRATCH_DIR OBJDUMP
 set -uo pipefail
 source_root="$1"
@@ -20,6 +21,8 @@ mkdir -p "$scratch/tree/scripts" "$scratch/tree/examples" "$scratch/tree/tools" 
 tree="$scratch/tree"
 cp "$source_root/scripts/new-gauge" "$tree/scripts/"
 cp -R "$source_root/cmake" "$source_root/framework" "$tree/"
+mkdir -p "$tree/tests"
+cp -R "$source_root/tests/fuzz_seeds" "$tree/tests/"
 cp -R "$source_root/examples/starter" "$tree/examples/"
 # A gauge folder of another name that already makes tarvik.gau.
 printf 'add_gauge_module(\n  NAME tarvik\n  VERSION 1.0.0.0)\n' >"$tree/other/gauge.cmake"
@@ -72,6 +75,7 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 include(cmake/gauge_module.cmake)
 add_gauge_folders()
+add_subdirectory(tests/fuzz_seeds)
 CMAKE
 rm -rf "$tree/other"
 build="$scratch/build"
@@ -86,6 +90,7 @@ else
   library="$("$objdump" -p "$module" | sed -nE 's/^Name[[:space:]]+[0-9a-f]+[[:space:]]+//p')"
   [ "$library" = "roc.gau" ] || fail "roc.gau's export list names \"$library\""
   grep -qaF "$title" "$module" || fail "roc.gau does not carry the gauge name $title"
+  [ -f "$build/fuzz-seeds/roc.gau" ] || fail "no fuzz seed of roc.gau: $(ls "$build/fuzz-seeds" 2>&1)"
 fi
 
 # A copy of the folder, not renamed: the build refuses it, naming both folders.
@@ -102,8 +107,21 @@ output="$(cmake -S "$tree" -B "$build" 2>&1 | tr -s '[:space:]' ' ')"  # CMake w
 [[ "$output" == *"SIZE_OPTIMIZED: $tree/roc/callback.cpp is not among the SOURCES"* ]] ||
   fail "a misspelt SIZE_OPTIMIZED source was not refused: $output"
 
+# The folder removed: the next build forgets the module, and keeps the starter's.
+rm -rf "$tree/roc"
+if ! built="$(cmake --build "$build" 2>&1)"; then
+  fail "the tree without roc/ does not build: $built"
+else
+  for left in modules/roc.gau fuzz-seeds/roc.gau gauges/roc; do
+    [ ! -e "$build/$left" ] || fail "roc/ removed, but the build kept $left"
+  done
+  for kept in modules/starter.gau fuzz-seeds/starter.gau; do
+    [ -f "$build/$kept" ] || fail "roc/ removed, and the build lost $kept"
+  done
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "new-gauge: ${#refusals[@]} refusals and a new gauge built as roc.gau"
+echo "new-gauge: ${#refusals[@]} refusals, a new gauge built as roc.gau and forgotten once removed"

@@ -114,17 +114,12 @@ TEST_P(PeImage, ExportsExactlyTheTwoRecordsAsData) {
     EXPECT_EQ(exports->TimeDateStamp, 0u) << "export directory TimeDateStamp";
     ASSERT_EQ(exports->NumberOfNames, 2u) << "exported names";
 
-    // The address table may start at ordinal 0 or 1 (the linker's choice); every slot but those of
-    // ordinals 1 and 2 is empty, so nothing else is exported.
+    // The address table holds ordinals 1 and 2 and nothing else: no empty slot, no third export.
     auto* functions = reinterpret_cast<const DWORD*>(image->at_rva(exports->AddressOfFunctions));
-    ASSERT_LE(exports->Base, 1u) << "ordinal base";
-    ASSERT_EQ(exports->Base + exports->NumberOfFunctions, 3u)
-        << "address table of " << exports->NumberOfFunctions << " slots from ordinal " << exports->Base;
-    for (uint32_t i = 0; i < exports->NumberOfFunctions; ++i) {
-        uint32_t ordinal = exports->Base + i;
-        EXPECT_EQ(functions[i] != 0, ordinal == 1 || ordinal == 2)
-            << "ordinal " << ordinal << " holds RVA 0x" << std::hex << functions[i];
-    }
+    ASSERT_EQ(exports->Base, 1u) << "ordinal base";
+    ASSERT_EQ(exports->NumberOfFunctions, 2u) << "slots of the export address table";
+    for (uint32_t i = 0; i < exports->NumberOfFunctions; ++i)
+        EXPECT_NE(functions[i], 0u) << "ordinal " << exports->Base + i << " is an empty slot";
     auto* names = reinterpret_cast<const DWORD*>(image->at_rva(exports->AddressOfNames));
     auto* ordinals = reinterpret_cast<const WORD*>(image->at_rva(exports->AddressOfNameOrdinals));
     std::map<std::string, uint32_t> ordinal_by_name;

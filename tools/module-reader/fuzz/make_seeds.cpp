@@ -1,13 +1,18 @@
 // Writes the hand-made seeds of the fuzz corpus: the well-formed synthetic module and variants of it
-// broken in one place each (cut short, counts too large, links that loop, addresses that lead out).
+// broken in one place each (cut short, counts too large, links that loop, addresses that lead out),
+// and variants that read with a warning of what a host would do wrong. The README's tables of
+// error messages and warnings are what gauge-inspect prints for them (scripts/docs-samples.sh).
 //   inspect_make_seeds DIR
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "pe_image.h"
 #include "synthetic_module.h"
 
 namespace {
@@ -18,6 +23,15 @@ namespace field = synthetic::field;
 
 void put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t data(uint32_t data_offset) { return ModuleBuilder::data_va(data_offset); }
+
+// Where a section's bytes start in the file.
+uint32_t section_file_offset(const std::vector<uint8_t>& file, const std::string& name) {
+  for (const inspect::Section& section : inspect::PeImage::parse(file).sections)
+    if (section.name == name) return section.raw_offset;
+  throw std::logic_error("no section " + name);
 }
 
 struct Seed {
@@ -43,6 +57,20 @@ const Seed kSeeds[] = {
        const size_t reloc = f.size() - 0x200;
        put32(f, reloc + 4, 0x7ffffff0);
      }},
+    {"gauge-name-between-sections", [](auto& m) { m.address(at::kHeader + field::kGaugeName, data(0x700)); }, nullptr},
+    {"element-list-without-end",
+     [](auto& m) {
+       m.address(synthetic::kDataSize - 4, data(at::kString));
+       m.address(at::kNeedle + field::kNextList, data(synthetic::kDataSize - 4));
+     },
+     nullptr},
+    {"resource-directories-loop", nullptr, [](auto& f) { put32(f, section_file_offset(f, ".rsrc") + 20, 0x80000000u); }},
+    // Read with a warning.
+    {"bitmap-missing", [](auto& m) { m.word(at::kNeedle + 4, 8193); }, nullptr},
+    {"needle-kind-left-out", [](auto& m) { m.word(at::kNeedle, 0); }, nullptr},
+    {"kind-past-the-record", [](auto& m) { m.word(at::kNeedle, 2); }, nullptr},
+    {"mouse-list-without-end", [](auto& m) { m.word(at::kMouseRects + 44 * 4, 7); }, nullptr},
+    {"variable-with-value", [](auto& m) { m.number(at::kUnitsVar + 12, 2.0); }, nullptr},
 };
 
 }  // namespace

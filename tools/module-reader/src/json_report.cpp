@@ -224,7 +224,7 @@ Json json_report(const ModuleReport& report, const std::string& file_name) {
     if (entry.forwarder) item["forwarded_to"] = entry.forwarded_to;
     exports.push_back(std::move(item));
   }
-  out["exports"] = {{"library", report.exports.library_name}, {"ordinal_base", report.exports.ordinal_base}, {"entries", exports}};
+  out["exports"] = {{"library", report.exports.library_name}, {"ordinal_base", report.exports.ordinal_base}, {"address_slots", report.exports.address_slots}, {"entries", exports}};
   Json imports = Json::array();
   for (const ImportedLibrary& library : report.imports) {
     Json routines = Json::array();

@@ -27,6 +27,7 @@ Exports read_exports(const PeImage& image) {
   uint32_t name_rva = table.u32(12, "export directory");
   exports.ordinal_base = table.u32(16, "export directory");
   uint32_t function_count = table.u32(20, "export directory");
+  exports.address_slots = function_count;
   uint32_t name_count = table.u32(24, "export directory");
   uint32_t functions_rva = table.u32(28, "export directory");
   uint32_t names_rva = table.u32(32, "export directory");

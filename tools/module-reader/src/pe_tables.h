@@ -22,6 +22,7 @@ struct Exports {
   bool present = false;
   std::string library_name;
   uint32_t ordinal_base = 0;
+  uint32_t address_slots = 0;   // the address table's length, empty slots included
   uint32_t timestamp = 0;
   std::vector<Export> entries;  // in ordinal order; unused slots of the address table are left out
   const Export* find(std::string_view name) const;

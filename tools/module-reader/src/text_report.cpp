@@ -56,7 +56,8 @@ void write_pe(std::ostream& out, const ModuleReport& report, const std::string& 
   out << "  record address fields: " << report.address_fields << " non-zero, " << report.address_fields_relocated << " of them covered by base relocations\n";
 
   const Exports& exports = report.exports;
-  out << "\nexports (library \"" << printable(exports.library_name) << "\", ordinal base " << exports.ordinal_base << "):\n";
+  out << "\nexports (library \"" << printable(exports.library_name) << "\", ordinal base " << exports.ordinal_base << ", "
+      << exports.address_slots << (exports.address_slots == 1 ? " address slot" : " address slots") << "):\n";
   for (const Export& entry : exports.entries) {
     out << "  @" << padded(std::to_string(entry.ordinal), 4) << padded(entry.name.empty() ? "(no name)" : printable(entry.name), 14);
     if (entry.forwarder)

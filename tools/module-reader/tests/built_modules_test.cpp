@@ -121,6 +121,9 @@ class BuiltModule : public ::testing::TestWithParam<ModuleCase> {
 TEST_P(BuiltModule, ExportsTwoDataRecordsByNameAndOrdinal) {
   const inspect::Exports& exports = report_.exports;
   EXPECT_EQ(exports.library_name, GetParam().file);
+  // Ordinals 1 and 2 and nothing else: the address table has no empty slot either.
+  EXPECT_EQ(exports.ordinal_base, 1u) << where("export ordinal base");
+  EXPECT_EQ(exports.address_slots, 2u) << where("export address slots");
   ASSERT_EQ(exports.entries.size(), 2u) << where("exports");
   const std::pair<uint32_t, const char*> expected[] = {{1, "ImportTable"}, {2, "Linkage"}};
   for (size_t i = 0; i < 2; ++i) {
