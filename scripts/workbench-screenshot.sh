@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws docs/workbench.png, the README's picture of the workbench: the altimeter at 2500 m with a
-# pressure setting of 1013.5 mb, its mouse regions drawn, the pointer over the gauge. The window is
-# opened on a virtual X display of its own and taken from the screen with ImageMagick's import.
+# pressure setting of 1013.5 mb, its mouse regions drawn, and below it the region the pointer is
+# over (the pointer itself is not in the picture: import does not take it). The window is opened on
+# a virtual X display of its own and taken from the screen with ImageMagick's import.
 # Needs the Windows build (scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,9 +28,10 @@ if [ -z "$window" ]; then
   exit 1
 fi
 sleep 1.5
-# The pointer over the gauge (centred in its view), so that the region under it is shown with its
-# codes.
-xdotool mousemove --window "$window" 350 330
+# The pointer over the middle of the gauge, so that the region under it is shown with its codes:
+# the view sits 8 pixels in from the window's left edge, below the toolbar, and holds the
+# 308-pixel face at zoom 1 with an edge of 2 and a margin of 8 around it.
+xdotool mousemove --window "$window" 172 201
 sleep 0.8
 import -window "$window" "png:$output.part"
 mv "$output.part" "$output"

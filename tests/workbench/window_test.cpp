@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,20 @@ protected:
         return Crop(picture, origin, std::min<int>(picture.width, client.right - margin),
                     std::min<int>(picture.height, client.bottom - margin));
     }
+    // What Copy report puts on the clipboard, once the frames asked for are drawn.
+    std::string CopiedReport() {
+        workbench->frames();
+        workbench->Click(workbench->control(kCopyReportButton));
+        std::string text;
+        if (OpenClipboard(nullptr)) {
+            if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                text = static_cast<const char*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        }
+        return text;
+    }
     // A file that a build writes over the module the workbench watches.
     void Replace(const std::string& path, const std::string& with) {
         int loads = workbench->loads();
@@ -145,12 +162,79 @@ bool AnswerFileDialog(const Workbench& workbench, int button, const std::string&
     return WaitUntil([&] { return !IsWindow(dialog); });
 }
 
-TEST_F(WorkbenchWindowTest, ItsOwnControlsChangeThePictureExactlyAsGaugePreviewDrawsIt) {
+TEST_F(WorkbenchWindowTest, ItsOwnControlsChangeThePictureExactlyAsGaugePreviewDrawsItInAViewSizedToTheZoom) {
     Start({"tarvik.gau", "--set", "335=2", "--set", "74=2500", "--panel", kPanelText});
     EXPECT_EQ(workbench->row_tokens(), (std::vector<uint32_t>{74, 335, 342}))
         << "one row for each variable the altimeter reads";
-    ExpectOnScreen(Preview(folder, {"tarvik.gau", "--set", "335=2", "--set", "74=2500", "--panel", kPanelText}),
-                   "opened");
+    Picture picture = Preview(folder, {"tarvik.gau", "--set", "335=2", "--set", "74=2500", "--panel", kPanelText});
+    ExpectOnScreen(picture, "opened");
+
+    // The zoom, and the window's layout around the picture.
+    HWND view = workbench->control(kGaugeViewControl);
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // A list view shows an empty column in any width its columns leave. A list too narrow for its
+    // columns scrolls instead.
+    auto expect_lists_filled = [&](const std::string& when) {
+        for (int id : {kCallbackList, kServiceList}) {
+            std::vector<int> widths = workbench->column_widths(id);
+            RECT client;
+            GetClientRect(workbench->control(id), &client);
+            std::string shown;
+            for (int width : widths) shown += std::to_string(width) + " ";
+            int columns = std::accumulate(widths.begin(), widths.end(), 0);
+            if (id == kCallbackList && client.right < 908) {  // the widths the columns are made with
+                EXPECT_EQ(columns, 908) << when << ": the columns (" << shown << ") of a narrow list";
+            } else {
+                EXPECT_EQ(columns, client.right)
+                    << when << ": the columns (" << shown << ") of list " << id << " and its width";
+            }
+        }
+    };
+    auto view_client = [&] {
+        workbench->frames();  // laid out and painted
+        RECT client;
+        GetClientRect(view, &client);
+        return client;
+    };
+    expect_lists_filled("opened");
+
+    // At each zoom the view holds the picture and its margin of 8 and no more; where the screen
+    // has no room for that, the window is as large as the screen allows and the view scrolls.
+    for (int zoom = 1; zoom <= 4; ++zoom) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        if (zoom > 1) workbench->Press(workbench->control(kZoomChoice), VK_DOWN);
+        RECT client = view_client(), window;
+        GetWindowRect(workbench->window(), &window);
+        int across = picture.width * zoom + 16, down = picture.height * zoom + 16;
+        bool whole_across = client.right == across, whole_down = client.bottom == down;
+        if (zoom <= 2) {  // on the tests' screen of 1600 x 1200 there is room for these
+            EXPECT_TRUE(whole_across && whole_down)
+                << "the view's client is " << client.right << " x " << client.bottom << ", not "
+                << across << " x " << down;
+        }
+        EXPECT_TRUE(whole_across || (client.right < across && window.right - window.left == work.right - work.left))
+            << "the view " << client.right << " wide for " << across;
+        EXPECT_TRUE(whole_down || (client.bottom < down && window.bottom - window.top == work.bottom - work.top))
+            << "the view " << client.bottom << " high for " << down;
+        // On the screen: at zoom 2 the picture whole, at zoom 4 as much of it as the view has room
+        // for (zoom 1 is seen above and below; at zoom 3, whole one way and scrolled the other, the
+        // view's size is what differs).
+        if (zoom == 2 || zoom == 4) ExpectOnScreen(Visible(Enlarged(picture, zoom)), "zoom-" + std::to_string(zoom));
+    }
+    expect_lists_filled("the window grown for zoom 4");
+
+    // Back to zoom 1 in the window grown for 4: the view as small as the picture again.
+    workbench->Press(workbench->control(kZoomChoice), VK_HOME);
+    RECT client = view_client();
+    EXPECT_EQ(client.right, picture.width + 16);
+    EXPECT_EQ(client.bottom, picture.height + 16);
+    // And a window the user makes narrower or wider; the checks below go on in the wider.
+    for (int width : {1000, 1100, 1400}) {
+        SetWindowPos(workbench->window(), nullptr, 0, 0, width, 800, SWP_NOMOVE | SWP_NOZORDER);
+        workbench->frames();
+        expect_lists_filled("the window " + std::to_string(width) + " wide");
+    }
 
     // A value typed into the altitude's box.
     HWND altitude = workbench->row(74, kRowBox);
@@ -290,20 +374,7 @@ TEST_F(WorkbenchWindowTest, AModuleWithTwoGaugesLetsOneBeChosenMarksWhatTheContr
 
     // The first gauge's hand, computed with the plain x87 multiply, under each control word: the
     // report marks the results that differ from 0x027F's.
-    auto report = [&] {
-        workbench->frames();
-        workbench->Click(workbench->control(kCopyReportButton));
-        std::string text;
-        if (OpenClipboard(nullptr)) {
-            if (HANDLE data = GetClipboardData(CF_TEXT)) {
-                text = static_cast<const char*>(GlobalLock(data));
-                GlobalUnlock(data);
-            }
-            CloseClipboard();
-        }
-        return text;
-    };
-    std::string under_double = report();
+    std::string under_double = CopiedReport();
     EXPECT_NE(under_double.find("called under x87 control word 0x027F"), std::string::npos) << under_double;
     EXPECT_EQ(under_double.find("DIFFERS"), std::string::npos) << under_double;
     EXPECT_NE(under_double.find("RefreshVariable 1"), std::string::npos) << under_double;
@@ -317,7 +388,7 @@ TEST_F(WorkbenchWindowTest, AModuleWithTwoGaugesLetsOneBeChosenMarksWhatTheContr
     };
     for (Case c : {Case{1, "0x037F", "-76.320000000000007"}, Case{1, "0x007F", "-76.319999694824219"}}) {
         workbench->Press(workbench->control(kControlWordChoice), VK_DOWN, c.presses);
-        std::string text = report();
+        std::string text = CopiedReport();
         EXPECT_NE(text.find(std::string("called under x87 control word ") + c.word), std::string::npos) << text;
         EXPECT_NE(text.find(std::string("value ") + c.result), std::string::npos) << text;
         EXPECT_NE(text.find("DIFFERS from -76.319999999999993"), std::string::npos) << text;
@@ -338,10 +409,10 @@ TEST_F(WorkbenchWindowTest, AModuleWithTwoGaugesLetsOneBeChosenMarksWhatTheContr
         const char* hover;
     };
     const Point points[] = {
-        {50, 50, "region 3 (record 3, depth 2): box x 40, y 40, 30 \xC3\x97 30   help code 0xB111   cursor code -1"},
-        {100, 20, "region 2 (record 2, depth 1): box x 0, y 0, 154 \xC3\x97 154   help code 0xB110   cursor code -1"},
-        {200, 250, "region 4 (record 6, depth 1): box x 154, y 154, 154 \xC3\x97 154   help code 0xB120   cursor code 2"},
-        {250, 30, "region 1 (record 1, depth 0): box 0, 0, 0, 0: the whole gauge   help code 0xB100   cursor code -1"},
+        {50, 50, "region 3 (record 3, depth 2): box x 40, y 40, 30 \xC3\x97 30\nhelp code 0xB111   cursor code -1"},
+        {100, 20, "region 2 (record 2, depth 1): box x 0, y 0, 154 \xC3\x97 154\nhelp code 0xB110   cursor code -1"},
+        {200, 250, "region 4 (record 6, depth 1): box x 154, y 154, 154 \xC3\x97 154\nhelp code 0xB120   cursor code 2"},
+        {250, 30, "region 1 (record 1, depth 0): box 0, 0, 0, 0: the whole gauge\nhelp code 0xB100   cursor code -1"},
     };
     POINT origin = workbench->picture_origin(), view_origin = {0, 0};
     ClientToScreen(view, &view_origin);
@@ -383,7 +454,36 @@ TEST_F(WorkbenchWindowTest, ABadScenarioIsRefusedWithItsLineAndAGoodOneDrivesThe
     workbench->Press(workbench->control(kScenarioScrub), VK_HOME);
     workbench->Press(workbench->control(kScenarioScrub), VK_NEXT, 10);
     EXPECT_EQ(workbench->text(workbench->row(74, kRowBox)), "500");
-    // Played from there, it runs to the end and stops.
+    // Played from there, the lists take one frame a second, so that their digits can be read, and
+    // their heading says which frame that is; paused, they show the frame on screen.
+    workbench->Click(workbench->control(kScenarioPlayButton));
+    std::set<std::string> headings;
+    int frames_before = workbench->frames();
+    DWORD played = GetTickCount();
+    while (GetTickCount() - played < 1300) {
+        std::string heading = workbench->text(kReportHeading);
+        int frames = workbench->frames();  // after: the frame listed is never later than these
+        int listed = 0;
+        ASSERT_EQ(std::sscanf(heading.c_str(), "What the gauge did in frame %d,", &listed), 1) << heading;
+        EXPECT_LE(listed, frames);
+        headings.insert(heading);
+        Sleep(20);
+    }
+    int frames_played = workbench->frames() - frames_before;
+    EXPECT_LE(headings.size(), 3u) << "the lists changed more often than once a second";
+    EXPECT_GT(frames_played, int(headings.size())) << "while the picture moved on";
+    workbench->Click(workbench->control(kScenarioPlayButton));
+    ASSERT_EQ(workbench->text(kScenarioPlayButton), "Play");
+    std::string paused_at = workbench->text(workbench->row(74, kRowBox));
+    std::string report = CopiedReport();
+    EXPECT_EQ(workbench->text(kReportHeading), "What the gauge did in the frame on screen");
+    // The altitude's readout returns the altitude in metres: the value the row shows.
+    const std::string readout = "element 2 (string at (84, 88)): text ";
+    size_t at = report.find(readout);
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(std::strtod(report.c_str() + at + readout.size(), nullptr), std::strtod(paused_at.c_str(), nullptr))
+        << "paused at 74=" << paused_at << ", the report gives\n" << report;
+    // Played on, it runs to the end and stops.
     workbench->Click(workbench->control(kScenarioPlayButton));
     EXPECT_TRUE(WaitUntil([&] { return workbench->text(kScenarioPlayButton) == "Play"; }, 10000))
         << "the scenario played to its end";

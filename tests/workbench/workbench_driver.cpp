@@ -1,5 +1,7 @@
 #include "workbench_driver.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -138,6 +140,15 @@ std::string Workbench::text(HWND control) const {
     return utf8;
 }
 std::string Workbench::text(int id) const { return text(control(id)); }
+
+std::vector<int> Workbench::column_widths(int id) const {
+    HWND list = control(id);
+    HWND header = HWND(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    std::vector<int> widths;
+    int columns = header ? int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < columns; ++i) widths.push_back(int(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0)));
+    return widths;
+}
 
 void Workbench::Type(HWND box, const std::string& text) const {
     SendMessageW(box, EM_SETSEL, 0, -1);

@@ -39,6 +39,8 @@ public:
     // A control's text, in UTF-8.
     std::string text(int id) const;
     std::string text(HWND control) const;
+    // The widths of the columns of list view `id`, left to right.
+    std::vector<int> column_widths(int id) const;
     // Whether the process still answers its window's messages.
     bool responds() const;
 

@@ -1,6 +1,6 @@
 // The workbench's parts that have no window: its command line, the values its boxes show, its
 // sliders' scales, the session that keeps a module running across rebuilds and faults, the frame
-// report, the file watch and the scenario player.
+// report, the file watch, the scenario player and the pace at which the report lists take frames.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,12 +9,14 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "child_process.h"
 #include "drawing_variables.h"
 #include "file_watch.h"
 #include "frame_report.h"
 #include "gauge_session.h"
+#include "report_pace.h"
 #include "scenario_player.h"
 #include "scratch_folder.h"
 #include "variable_scales.h"
@@ -387,6 +389,31 @@ TEST_F(Player, PlaysOnTheClockPausesAndScrubsWithinTheScenario) {
 
     EXPECT_FALSE(player.Open(bad, error));
     EXPECT_EQ(player.path(), climb) << "a bad file leaves the open scenario as it was";
+}
+
+TEST(ReportPace, ListsEveryFrameByHandAndOneASecondWhilePlaying) {
+    ReportPace pace;
+    // Frames by hand are each listed, however fast they come.
+    for (double now : {10.0, 10.01, 10.02}) EXPECT_TRUE(pace.Take(now, false)) << now;
+
+    // A scenario playing at 60 frames a second, for a little over three seconds: its first frame
+    // at once, then one a second.
+    std::vector<double> listed;
+    for (int frame = 0; frame <= 190; ++frame) {
+        double now = 20.0 + frame / 60.0;
+        if (pace.Take(now, true)) listed.push_back(now - 20.0);
+    }
+    ASSERT_EQ(listed.size(), 4u);
+    for (size_t i = 0; i < listed.size(); ++i)
+        EXPECT_NEAR(listed[i], double(i), 1.0 / 60 + 1e-9) << "listed frame " << i;
+
+    // Paused (or scrubbed while paused) just after a frame was listed: the next frame at once.
+    EXPECT_TRUE(pace.Take(23.2, false));
+    // And played again: its first frame at once, the next a second later.
+    EXPECT_TRUE(pace.Take(23.21, true));
+    EXPECT_FALSE(pace.Take(23.5, true));
+    EXPECT_FALSE(pace.Take(24.2, true));
+    EXPECT_TRUE(pace.Take(24.25, true));
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ LRESULT CALLBACK GaugeView::Procedure(HWND window, UINT message, WPARAM wparam, 
                 : DefWindowProcW(window, message, wparam, lparam);
 }
 
-void GaugeView::SetPicture(const Picture& picture) {
+bool GaugeView::SetPicture(const Picture& picture) {
     bool resized = picture.width != width_ || picture.height != height_;
     width_ = picture.width;
     height_ = picture.height;
@@ -94,6 +94,7 @@ void GaugeView::SetPicture(const Picture& picture) {
     Enlarge();
     if (resized) UpdateScrollBars();
     InvalidateRect(window_, nullptr, FALSE);
+    return resized;
 }
 
 void GaugeView::SetZoom(int zoom) {
@@ -118,6 +119,22 @@ void GaugeView::SetPlaceholder(const std::wstring& text) {
     InvalidateRect(window_, nullptr, FALSE);
 }
 
+SIZE GaugeView::SizeIn(SIZE room) const {
+    if (pixels_.empty()) return room;
+    // The picture and its margins as the client area, with the view's edge around it.
+    RECT whole = {0, 0, width_ * zoom_ + 2 * kMargin, height_ * zoom_ + 2 * kMargin};
+    AdjustWindowRectEx(&whole, DWORD(GetWindowLongW(window_, GWL_STYLE)) & ~(WS_HSCROLL | WS_VSCROLL),
+                       FALSE, DWORD(GetWindowLongW(window_, GWL_EXSTYLE)));
+    LONG width = whole.right - whole.left, height = whole.bottom - whole.top;
+    // A scroll bar one way takes room the other way, which may need a scroll bar of its own.
+    LONG across = 0, down = 0;  // the room the horizontal and the vertical scroll bar take
+    for (int pass = 0; pass < 2; ++pass) {
+        across = width + down > room.cx ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+        down = height + across > room.cy ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    }
+    return {std::min(room.cx, width + down), std::min(room.cy, height + across)};
+}
+
 POINT GaugeView::Origin() const {
     RECT client;
     GetClientRect(window_, &client);
@@ -134,8 +151,20 @@ POINT GaugeView::PictureOrigin() const {
 }
 
 void GaugeView::UpdateScrollBars() {
+    // Decided from the whole client area, as it is without scroll bars: one shown while the view
+    // was smaller would otherwise keep itself, by the room it takes, once the view has grown.
     RECT client;
     GetClientRect(window_, &client);
+    LONG style = GetWindowLongW(window_, GWL_STYLE);
+    int bar_width = GetSystemMetrics(SM_CXVSCROLL), bar_height = GetSystemMetrics(SM_CYHSCROLL);
+    int room_x = client.right + (style & WS_VSCROLL ? bar_width : 0);
+    int room_y = client.bottom + (style & WS_HSCROLL ? bar_height : 0);
+    int content_x = width_ * zoom_ + 2 * kMargin, content_y = height_ * zoom_ + 2 * kMargin;
+    bool across = false, down = false;  // the horizontal and the vertical scroll bar are needed
+    for (int pass = 0; pass < 2; ++pass) {
+        across = content_x > room_x - (down ? bar_width : 0);
+        down = content_y > room_y - (across ? bar_height : 0);
+    }
     auto set = [&](int bar, int content, int page, LONG& position) {
         SCROLLINFO info{};
         info.cbSize = sizeof info;
@@ -147,8 +176,8 @@ void GaugeView::UpdateScrollBars() {
         info.nPos = position;
         SetScrollInfo(window_, bar, &info, TRUE);
     };
-    set(SB_HORZ, width_ * zoom_ + 2 * kMargin, client.right, scroll_.x);
-    set(SB_VERT, height_ * zoom_ + 2 * kMargin, client.bottom, scroll_.y);
+    set(SB_HORZ, content_x, room_x - (down ? bar_width : 0), scroll_.x);
+    set(SB_VERT, content_y, room_y - (across ? bar_height : 0), scroll_.y);
 }
 
 void GaugeView::Scroll(int bar, int request) {

@@ -1,6 +1,7 @@
 // The window's view of the gauge: the picture at a zoom of 1 to 4 with whole pixels kept (each
 // pixel a square of zoom x zoom, no smoothing), scrolled when it does not fit, with the gauge's
-// mouse regions drawn over it on request. It tells its owner which region the pointer is over.
+// mouse regions drawn over it on request. It tells its owner which region the pointer is over, and
+// how large it must be to show the picture whole, so that its owner can size it to the zoom.
 #pragma once
 
 #include <windows.h>
@@ -29,14 +30,20 @@ public:
     // Called when the region under the pointer changes: its index, or -1.
     std::function<void(int region)> on_hover;
 
-    // The opaque picture to show (the gauge over its backdrop).
-    void SetPicture(const Picture& picture);
+    // The opaque picture to show (the gauge over its backdrop). True when it is of another size
+    // than the last, so that the view's size (SizeIn) changed.
+    bool SetPicture(const Picture& picture);
     void SetZoom(int zoom);
     int zoom() const { return zoom_; }
     void SetRegions(const std::vector<MouseRegion>& regions, bool shown);
     int hovered() const { return hovered_; }
     // A text to show in place of a picture, while there is none.
     void SetPlaceholder(const std::wstring& text);
+
+    // The size to give the view within `room`: the picture at its zoom whole, with kMargin around
+    // it, where that fits; where it does not, all of the room that way and room for the scroll bar
+    // the other way. All of the room while there is no picture (a placeholder's text takes it).
+    SIZE SizeIn(SIZE room) const;
 
     // Where the picture's top-left pixel is on the screen.
     POINT PictureOrigin() const;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,14 +68,16 @@ void VariableRows::Rebuild(const std::vector<uint32_t>& tokens, const std::set<u
 }
 
 int VariableRows::Layout(int x, int y, int width) {
-    constexpr int kLabel = 140, kBox = 120, kMark = 18, kGap = 6;
+    constexpr int kLabel = 140, kBox = 120, kMark = 18, kGap = 6, kChoice = 260;
     int slider = width - kLabel - kBox - kMark - 3 * kGap;
     for (size_t r = 0; r < rows_.size(); ++r) {
         const Row& row = rows_[r];
         int top = y + int(r) * kRowHeight;
         MoveWindow(row.label, x, top + 4, kLabel, 18, TRUE);
         bool combo = row.token == kUnitsToken;
-        MoveWindow(row.slider, x + kLabel + kGap, top, slider, combo ? 120 : 24, TRUE);
+        // The units choice no wider than its words need, however long the sliders beside it.
+        MoveWindow(row.slider, x + kLabel + kGap, top, combo ? std::min(slider, kChoice) : slider,
+                   combo ? 120 : 24, TRUE);
         MoveWindow(row.box, x + kLabel + kGap + slider + kGap, top, kBox, 22, TRUE);
         MoveWindow(row.mark, x + width - kMark, top + 3, kMark, 18, TRUE);
         MoveWindow(row.meaning, x + kLabel + kGap, top + 25, width - kLabel - kGap, 18, TRUE);

@@ -25,8 +25,10 @@ constexpr UINT_PTR kPlayTimer = 2;
 constexpr UINT kPlayMilliseconds = 15;   // a little faster than 60 Hz: the clock decides the frame
 
 constexpr int kMargin = 8;
-constexpr int kRowsWidth = 540;       // the variables and the scenario
-constexpr int kReportHeight = 168;    // the diagnostics lists
+constexpr int kRowsWidth = 540;       // the variables and the scenario, at least
+constexpr int kLeftWidth = 320;       // the picture's column at least, for the region's two lines
+constexpr int kHoverHeight = 30;      // the region under the pointer: two lines
+constexpr int kReportHeight = 168;    // the diagnostics lists, at least
 constexpr int kHeadingHeight = 20;
 constexpr COLORREF kProblemText = RGB(176, 0, 0);
 constexpr COLORREF kProblemBack = RGB(255, 236, 232);
@@ -173,7 +175,8 @@ void WorkbenchWindow::MakeControls() {
     view_->after_paint = [this] { AfterPaint(); };
     view_->on_hover = [this](int region) { ShowHover(region); };
     view_->SetZoom(zoom_);
-    Control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, kHoverText);
+    // Wrapped where the picture's column is narrow: its codes come last and must show.
+    Control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, kHoverText);
 
     Control(L"STATIC", L"Variables the gauge reads", SS_LEFT, kVariablesHeading);
     SendMessageW(controls_[kVariablesHeading], WM_SETFONT, WPARAM(bold_), TRUE);
@@ -247,6 +250,7 @@ void WorkbenchWindow::Layout() {
     }
     SelectObject(dc, old_font);
     ReleaseDC(window_, dc);
+    int toolbar_width = x - 14 + kMargin;
 
     int top = kMargin + 23 + 6;
     HWND message = controls_[kMessageText];
@@ -260,33 +264,56 @@ void WorkbenchWindow::Layout() {
         top += message_height + 6;
     }
 
-    int report_top = height - status_height - kMargin - kReportHeight - kHeadingHeight;
-    int rows_x = width - kMargin - kRowsWidth;
-    int view_bottom = report_top - kMargin - 18;
-    MoveWindow(view_->window(), kMargin, top, rows_x - 2 * kMargin, view_bottom - top, TRUE);
-    MoveWindow(controls_[kHoverText], kMargin, view_bottom + 2, rows_x - 2 * kMargin, 16, TRUE);
+    // The picture's column on the left: the view as large as the picture at the zoom, so that no
+    // empty area surrounds it, within what the variables' column and the lists leave; the region
+    // under the pointer below it. The variables and the scenario take the width beside it.
+    int lists_bottom = height - status_height - kMargin;
+    int least_report = kHeadingHeight + kReportHeight;
+    SIZE room = {width - 3 * kMargin - kRowsWidth, lists_bottom - least_report - kMargin - kHoverHeight - top};
+    room = {std::max<LONG>(room.cx, kLeftWidth), std::max<LONG>(room.cy, 2 * GaugeView::kMargin)};
+    SIZE view = view_->SizeIn(room);
+    int column = std::max<int>(view.cx, kLeftWidth);
+    MoveWindow(view_->window(), kMargin, top, view.cx, view.cy, TRUE);
+    MoveWindow(controls_[kHoverText], kMargin, top + view.cy + 2, column, kHoverHeight, TRUE);
+    int left_bottom = top + view.cy + 2 + kHoverHeight;
 
-    MoveWindow(controls_[kVariablesHeading], rows_x, top, kRowsWidth, kHeadingHeight, TRUE);
-    int rows_bottom = top + kHeadingHeight + rows_->Layout(rows_x, top + kHeadingHeight, kRowsWidth);
+    int rows_x = kMargin + column + kMargin;
+    int rows_width = width - kMargin - rows_x;
+    MoveWindow(controls_[kVariablesHeading], rows_x, top, rows_width, kHeadingHeight, TRUE);
+    int rows_bottom = top + kHeadingHeight + rows_->Layout(rows_x, top + kHeadingHeight, rows_width);
 
     int y = rows_bottom + 10;
-    MoveWindow(controls_[kScenarioHeading], rows_x, y, kRowsWidth, kHeadingHeight, TRUE);
+    MoveWindow(controls_[kScenarioHeading], rows_x, y, rows_width, kHeadingHeight, TRUE);
     y += kHeadingHeight;
     MoveWindow(controls_[kScenarioOpenButton], rows_x, y, 72, 23, TRUE);
-    MoveWindow(controls_[kScenarioName], rows_x + 80, y, kRowsWidth - 80, 28, TRUE);
+    MoveWindow(controls_[kScenarioName], rows_x + 80, y, rows_width - 80, 28, TRUE);
     y += 29;
     MoveWindow(controls_[kScenarioPlayButton], rows_x, y, 72, 23, TRUE);
-    MoveWindow(controls_[kScenarioScrub], rows_x + 80, y, kRowsWidth - 80 - 150, 24, TRUE);
-    MoveWindow(controls_[kScenarioTime], rows_x + kRowsWidth - 146, y + 4, 146, 18, TRUE);
+    MoveWindow(controls_[kScenarioScrub], rows_x + 80, y, rows_width - 80 - 150, 24, TRUE);
+    MoveWindow(controls_[kScenarioTime], rows_x + rows_width - 146, y + 4, 146, 18, TRUE);
     y += 29;
     MoveWindow(controls_[904], rows_x, y, 110, 23, TRUE);
     MoveWindow(controls_[kScenarioFpsBox], rows_x + 116, y, 40, 22, TRUE);
     MoveWindow(controls_[kScenarioExportButton], rows_x + 164, y, 140, 23, TRUE);
+    int right_bottom = y + 23;
 
+    // The lists below the taller column, down to the status bar; they keep their least height
+    // however little room the window has.
+    int report_top = std::min(std::max(left_bottom, right_bottom) + kMargin, lists_bottom - least_report);
     MoveWindow(controls_[kReportHeading], kMargin, report_top + 3, width - 2 * kMargin - 110,
                kHeadingHeight - 3, TRUE);
     MoveWindow(controls_[kCopyReportButton], width - kMargin - 100, report_top - 3, 100, 23, TRUE);
-    lists_->Layout(kMargin, report_top + kHeadingHeight, width - 2 * kMargin, kReportHeight);
+    lists_->Layout(kMargin, report_top + kHeadingHeight, width - 2 * kMargin,
+                   lists_bottom - report_top - kHeadingHeight);
+
+    // The client size at which everything shows whole: the picture, the variables' column at its
+    // least width, the lists with every column at its own width.
+    SIZE whole = view_->SizeIn({LONG_MAX / 2, LONG_MAX / 2});
+    content_size_.cx = std::max({kMargin + std::max<int>(whole.cx, kLeftWidth) + kMargin + kRowsWidth + kMargin,
+                                 kMargin + ReportLists::WantedWidth() + kMargin, toolbar_width});
+    content_size_.cy = std::max<int>(top + whole.cy + 2 + kHoverHeight, right_bottom) + kMargin +
+                       least_report + kMargin + status_height;
+
     // Where a control was, the window's own background again: nothing of it may stay behind.
     RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
     layout_pending_ = false;
@@ -298,25 +325,34 @@ void WorkbenchWindow::RequestLayout() {
     PostMessageW(window_, kLayoutMessage, 0, 0);
 }
 
-void WorkbenchWindow::FitToPicture() {
-    const Picture& picture = session_.picture();
-    if (picture.pixels.empty()) return;
-    RECT client, status;
+void WorkbenchWindow::FitToPicture(bool shrink) {
+    Layout();
+    if (session_.picture().pixels.empty()) return;
+    if (IsZoomed(window_) || IsIconic(window_)) return;  // the user's choice of size stands
+    RECT client;
     GetClientRect(window_, &client);
-    GetWindowRect(controls_[kStatusBar], &status);
-    constexpr int kViewFrame = 2 * GaugeView::kMargin + 4 + 20;  // margins, edge, a scroll bar
-    int top = kMargin + 23 + 6;
-    LONG width = kMargin + picture.width * zoom_ + kViewFrame + kMargin + kRowsWidth + kMargin;
-    LONG height = top + picture.height * zoom_ + kViewFrame + 18 + kMargin + kHeadingHeight +
-                  kReportHeight + kMargin + (status.bottom - status.top);
-    RECT wanted = {0, 0, std::max(width, client.right), std::max(height, client.bottom)};
-    AdjustWindowRectEx(&wanted, DWORD(GetWindowLongW(window_, GWL_STYLE)), FALSE,
+    SIZE wanted = content_size_;
+    if (!shrink) wanted = {std::max(wanted.cx, client.right), std::max(wanted.cy, client.bottom)};
+    RECT frame = {0, 0, wanted.cx, wanted.cy};
+    AdjustWindowRectEx(&frame, DWORD(GetWindowLongW(window_, GWL_STYLE)), FALSE,
                        DWORD(GetWindowLongW(window_, GWL_EXSTYLE)));
-    RECT work;
+    RECT work, now;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    int w = std::min<LONG>(wanted.right - wanted.left, work.right - work.left);
-    int h = std::min<LONG>(wanted.bottom - wanted.top, work.bottom - work.top);
-    SetWindowPos(window_, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(window_, &now);
+    int w = frame.right - frame.left, h = frame.bottom - frame.top;
+    int most_w = work.right - work.left, most_h = work.bottom - work.top;
+    // Where the screen is too small one way, the view scrolls that way, and its scroll bar takes
+    // room the other way.
+    if (h > most_h) w += GetSystemMetrics(SM_CXVSCROLL);
+    if (w > most_w) h += GetSystemMetrics(SM_CYHSCROLL);
+    w = std::min(w, most_w);
+    h = std::min(h, most_h);
+    if (w == now.right - now.left && h == now.bottom - now.top) return;
+    // Kept on the work area: a window that grows to the right or down is moved back as far as it
+    // must be.
+    int x = std::max<LONG>(work.left, std::min<LONG>(now.left, work.right - w));
+    int y = std::max<LONG>(work.top, std::min<LONG>(now.top, work.bottom - h));
+    SetWindowPos(window_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 double WorkbenchWindow::ValueOf(uint32_t token) const {
@@ -338,6 +374,7 @@ void WorkbenchWindow::ForgetReport() {
     // What the last build did is no longer the frame on screen once another build runs.
     lists_->Clear();
     has_report_ = false;
+    ShowReportHeading();
 }
 
 void WorkbenchWindow::AfterLoad() {
@@ -414,11 +451,10 @@ void WorkbenchWindow::DrawPendingFrame() {
         double start = WallSeconds();
         ShowPicture();
         double shown = WallSeconds();
-        lists_->Show(report_);
-        has_report_ = true;
+        ++frames_;
+        if (pace_.Take(shown, player_.playing())) ListReport();
         latency_[kBackdrop] = shown - start;
         latency_[kLists] = WallSeconds() - shown;
-        ++frames_;
         // A callback may refresh a variable only now and then: its row comes when it does.
         if (session_.tokens_read() != std::set<uint32_t>(rows_->tokens().begin(), rows_->tokens().end()))
             RebuildRowsIfNeeded();
@@ -437,12 +473,41 @@ void WorkbenchWindow::AfterPaint() {
     ShowStatus();
 }
 
+void WorkbenchWindow::ListReport() {
+    listed_ = report_;
+    lists_->Show(listed_);
+    has_report_ = true;
+    listed_frame_ = frames_;
+    listed_playing_ = player_.playing();
+    listed_position_ = player_.position();
+    ShowReportHeading();
+    // The heading paints at once when its text is set; the lists, left to their next paint, could
+    // be seen for a moment with the frame before under the new heading.
+    if (listed_playing_) lists_->Paint();
+}
+
+void WorkbenchWindow::ShowReportHeading() {
+    std::wstring heading = L"What the gauge did in the frame on screen";
+    if (has_report_ && listed_playing_) {
+        wchar_t text[160];
+        swprintf(text, 160,
+                 L"What the gauge did in frame %d, at %.2f s: while the scenario plays, one frame a "
+                 L"second is listed; pause it for the frame on screen",
+                 listed_frame_, listed_position_);
+        heading = text;
+    }
+    HWND control = controls_[kReportHeading];
+    if (WindowText(control) != heading) SetWindowTextW(control, heading.c_str());
+}
+
 void WorkbenchWindow::ShowPicture() {
     const Picture& picture = session_.picture();
     if (picture.pixels.empty()) return;
     // The checkerboard's squares about the same size on screen at any zoom.
     int cell = std::max(2, kCheckerCell / zoom_);
-    view_->SetPicture(checkerboard_ ? OnCheckerboard(picture, cell) : OnPanel(picture, panel_colour_));
+    // A picture of another size (another gauge, a rebuild) needs a view of another size.
+    if (view_->SetPicture(checkerboard_ ? OnCheckerboard(picture, cell) : OnPanel(picture, panel_colour_)))
+        RequestLayout();
 }
 
 void WorkbenchWindow::ShowRegions() {
@@ -471,7 +536,8 @@ void WorkbenchWindow::ShowHover(int region) {
                 swprintf(line, 256, L"box x %d, y %d, %d \u00D7 %d", r.box.x, r.box.y, r.box.w, r.box.h);
                 text += line;
             }
-            swprintf(line, 256, L"   help code 0x%04X   cursor code %d", r.help_code, r.cursor_code);
+            // The codes on a line of their own: the picture's column may be too narrow for one line.
+            swprintf(line, 256, L"\nhelp code 0x%04X   cursor code %d", r.help_code, r.cursor_code);
             text += line;
         }
     }
@@ -608,7 +674,7 @@ void WorkbenchWindow::ExportScenario() {
 
 void WorkbenchWindow::CopyReport() {
     if (!has_report_) return;
-    std::wstring text = Wide(ReportText(report_));
+    std::wstring text = Wide(ReportText(listed_));  // what the lists show
     for (size_t at = text.find(L'\n'); at != std::wstring::npos; at = text.find(L'\n', at + 2))
         text.replace(at, 1, L"\r\n");
     if (!OpenClipboard(window_)) return;
@@ -653,6 +719,7 @@ void WorkbenchWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
                 zoom_ = kZooms[std::clamp(selected(kZoomChoice), 0, 3)];
                 view_->SetZoom(zoom_);
                 if (checkerboard_) ShowPicture();
+                FitToPicture(false);  // laid out anew, the window grown if the picture needs it
             }
             break;
         case kBackdropChoice:
@@ -755,7 +822,7 @@ LRESULT WorkbenchWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             AfterLoad();
             if (!options_.scenario.empty()) OpenScenario(options_.scenario);
             DrawPendingFrame();  // the first frame now, so that the window can be sized to it
-            FitToPicture();
+            FitToPicture(true);
             RequestFrame();
             SetTimer(window_, kWatchTimer, kWatchMilliseconds, nullptr);
             return 0;

@@ -5,13 +5,15 @@
 //   +----------------------------------------------------------------------------------------+
 //   | gauge [v]  zoom [v]  under [v] [RRGGBB][..]  [x] mouse areas  x87 word [v]  [Reload]    |
 //   | (what is wrong with the module, or which call faulted)                                 |
-//   | +-----------------------------------------+  variables                                 |
-//   | |                                         |  74 altitude    [----|------] [2500   ]     |
-//   | |        the gauge, zoom 1 to 4           |                 2500 ft = 762 m             |
-//   | |                                         |  ...                                       |
-//   | +-----------------------------------------+  scenario [Open...] name                   |
-//   | (the mouse region under the pointer)         [Play] [-----|--------] 1.5 s of 0-10 s    |
-//   | what the gauge did in the frame on screen                               [Copy report]  |
+//   | +-------------------+  variables                                                       |
+//   | |                   |  74 altitude    [----------|----------------]  [2500   ]         |
+//   | |  the gauge, zoom  |                 2500 ft = 762 m                                  |
+//   | |  1 to 4, the view |  ...                                                             |
+//   | |  as large as the  |  scenario [Open...] name                                         |
+//   | |  picture          |  [Play] [-----|---------------------] 1.5 s of 0-10 s            |
+//   | +-------------------+                                                                  |
+//   | (the mouse region under the pointer, its codes)                                        |
+//   | what the gauge did in the frame on screen (while playing: which frame)   [Copy report]  |
 //   | [callbacks: element, result, bits, under 0x027F, text, word left] [services: calls]    |
 //   | status: file, when loaded, frames                                                      |
 //   +----------------------------------------------------------------------------------------+
@@ -29,6 +31,7 @@
 #include "gauge_session.h"
 #include "gauge_view.h"
 #include "report_lists.h"
+#include "report_pace.h"
 #include "scenario_player.h"
 #include "variable_rows.h"
 #include "workbench_options.h"
@@ -52,8 +55,10 @@ private:
     void Layout();
     // Layout at the next message, not in the middle of a paint; done at once by a query.
     void RequestLayout();
-    // Once, at the start: the window made large enough to show the picture whole, where it fits.
-    void FitToPicture();
+    // The window sized to show the picture whole at the zoom, and everything else, where the
+    // screen has room: at the start made that size (`shrink`), after a change of zoom only grown
+    // to it, so that a size the user gave the window is kept where it is large enough.
+    void FitToPicture(bool shrink);
     void OnCommand(WPARAM wparam, LPARAM lparam);
     void OnScroll(HWND control);
     void OnTimer(UINT_PTR timer);
@@ -75,6 +80,9 @@ private:
     void ShowRegions();
     void ShowHover(int region);
     void ShowStatus();
+    // The latest frame's report into the lists, and the heading that says which frame they show.
+    void ListReport();
+    void ShowReportHeading();
 
     void OpenScenario(const std::string& path);
     void ApplyScenario();
@@ -115,10 +123,16 @@ private:
     bool timed_ = false;       // the pending frame comes from a change that can be timed
     int timed_frames_ = 0;
     int frames_ = 0;
-    FrameReport report_;
-    bool has_report_ = false;
+    FrameReport report_;       // the latest frame's
+    FrameReport listed_;       // the one the lists show: the latest, but while a scenario plays
+    bool has_report_ = false;  // one a second (ReportPace)
+    ReportPace pace_;
+    int listed_frame_ = 0;
+    double listed_position_ = 0;  // its time in the scenario
+    bool listed_playing_ = false;
     // The last frame's times in seconds: from the change to after its paint, and its parts.
     std::array<double, 7> latency_{};
     std::string shown_message_;
     bool layout_pending_ = false;
+    SIZE content_size_ = {0, 0};  // the client size at which everything shows whole (Layout)
 };
