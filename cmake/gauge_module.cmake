@@ -39,7 +39,9 @@ set(GAUGE_SIZE_COMPILE_OPTIONS -Os -fomit-frame-pointer)
 # lld 16 (Debian 12's lld-16) rather than the plain lld, which is 14: it writes the export table as
 # the export list gives it, from ordinal 1 with one address slot for each of ImportTable @1 and
 # Linkage @2, where lld 14 puts an empty slot before them.
-find_program(GAUGE_LLD NAMES ld.lld-16 REQUIRED)
+# (Its own cache entry: a build tree configured when the plain lld linked the modules keeps that
+# one under the old name.)
+find_program(GAUGE_LLD_16 NAMES ld.lld-16 REQUIRED)
 set(GAUGE_MODULE_LINK_OPTIONS
   "SHELL:-m i386pe" --shared -s
   --entry=_DllMain@12
@@ -51,7 +53,7 @@ set(GAUGE_MODULE_LINK_OPTIONS
 # The modules' link rule: lld itself, given the objects, the resources and the export list, and
 # nothing from the compiler driver's own library set. A directory that builds module-like libraries
 # sets CMAKE_CXX_CREATE_SHARED_LIBRARY to it.
-set(GAUGE_MODULE_LINK_RULE "${GAUGE_LLD} <LINK_FLAGS> -o <TARGET> --out-implib <TARGET_IMPLIB> <OBJECTS>")
+set(GAUGE_MODULE_LINK_RULE "${GAUGE_LLD_16} <LINK_FLAGS> -o <TARGET> --out-implib <TARGET_IMPLIB> <OBJECTS>")
 
 set(GAUGE_FRAMEWORK_DIR ${CMAKE_SOURCE_DIR}/framework)
 # What every module links; a gauge that shows readouts adds readout_format.cpp to its sources.

@@ -113,6 +113,14 @@ protected:
         int loads = workbench->loads();
         ASSERT_TRUE(CopyFileA(with.c_str(), path.c_str(), FALSE))
             << "the module file could not be written over: the workbench must not lock it";
+        // A copy keeps the time its source was written, and two fixtures built together may have the
+        // same size and time; a build writes the file now.
+        HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        SetFileTime(file, nullptr, nullptr, &now);
+        CloseHandle(file);
         ASSERT_TRUE(WaitUntil([&] { return workbench->loads() > loads; }))
             << "the workbench did not reload after " << with << " was written over " << path;
     }
