@@ -104,7 +104,7 @@ void Canvas::DrawImage(const KeyedBitmap& bitmap, const std::vector<OpaqueRun>& 
 }
 
 void Canvas::DrawTurned(const KeyedBitmap& bordered, PixelPair pivot, PixelPair position,
-                        double degrees) {
+                        double degrees, double scale_x, double scale_y) {
     if (!std::isfinite(degrees)) return;
     GdiFlush();
     // Angles are never reduced by the gauge; reduce here so that 3510 degrees turns as exactly as 0.
@@ -117,20 +117,36 @@ void Canvas::DrawTurned(const KeyedBitmap& bordered, PixelPair pivot, PixelPair 
     to_canvas.translate(-pivot_x, -pivot_y);
     to_canvas.rotate(radians);
     to_canvas.translate(centre_x, centre_y);
+    to_canvas.scale(scale_x, scale_y);
     // The resampler walks the canvas and asks where each pixel comes from in the bitmap.
     agg::trans_affine to_bitmap;
+    to_bitmap.scale(1.0 / scale_x, 1.0 / scale_y);
     to_bitmap.translate(-centre_x, -centre_y);
     to_bitmap.rotate(-radians);
     to_bitmap.translate(pivot_x, pivot_y);
 
-    // The area to fill: the bordered bitmap's rectangle, turned.
+    Resample(bordered.pixels.data(), bordered.width, bordered.height, to_canvas, to_bitmap);
+}
+
+void Canvas::DrawScaled(const uint32_t* pixels, int width, int height, double x, double y,
+                        double scale_x, double scale_y) {
+    GdiFlush();
+    agg::trans_affine to_canvas;
+    to_canvas.scale(scale_x, scale_y);
+    to_canvas.translate(x, y);
+    agg::trans_affine to_source;
+    to_source.translate(-x, -y);
+    to_source.scale(1.0 / scale_x, 1.0 / scale_y);
+    Resample(pixels, width, height, to_canvas, to_source);
+}
+
+void Canvas::Resample(const uint32_t* pixels, int width, int height, const agg::trans_affine& to_canvas,
+                      const agg::trans_affine& to_source) {
+    // The area to fill: the source's rectangle, moved onto the canvas.
     agg::rasterizer_scanline_aa<>& area = turner_->area;
     area.reset();
     area.clip_box(0, 0, width_, height_);
-    const double corners[4][2] = {{0, 0},
-                                  {double(bordered.width), 0},
-                                  {double(bordered.width), double(bordered.height)},
-                                  {0, double(bordered.height)}};
+    const double corners[4][2] = {{0, 0}, {double(width), 0}, {double(width), double(height)}, {0, double(height)}};
     RECT bounds = {width_, height_, 0, 0};
     for (int i = 0; i < 4; ++i) {
         double x = corners[i][0], y = corners[i][1];
@@ -148,13 +164,12 @@ void Canvas::DrawTurned(const KeyedBitmap& bordered, PixelPair pivot, PixelPair 
     agg::rendering_buffer target_rows = Rows(bits_, width_, height_);
     PixelFormat target(target_rows);
     agg::renderer_base<PixelFormat> renderer(target);
-    agg::rendering_buffer source_rows =
-        Rows(const_cast<uint32_t*>(bordered.pixels.data()), bordered.width, bordered.height);
+    agg::rendering_buffer source_rows = Rows(const_cast<uint32_t*>(pixels), width, height);
     PixelFormat source(source_rows);
     using Source = agg::image_accessor_clip<PixelFormat>;
     Source clipped(source, agg::rgba8(0, 0, 0, 0));
     using Interpolator = agg::span_interpolator_linear<>;
-    Interpolator interpolator(to_bitmap);
+    Interpolator interpolator(const_cast<agg::trans_affine&>(to_source));
     agg::span_image_filter_rgba_bilinear<Source, Interpolator> spans(clipped, interpolator);
     agg::render_scanlines_aa(area, turner_->scanline, renderer, turner_->allocator, spans);
 }
@@ -181,10 +196,53 @@ HFONT CreateBoxFont(HDC dc, const StringElement& record, const char* text) {
     return CreateFontIndirectA(&font);
 }
 
-void Canvas::DrawTextBox(const StringElement& record, const char* text, HFONT font) {
+void Canvas::DrawLayer(const CanvasLayer& layer) {
     GdiFlush();
-    RECT box = {record.header.position.x, record.header.position.y,
-                record.header.position.x + record.box.width, record.header.position.y + record.box.height};
+    if (layer.width != width_ || layer.height != height_) return;
+    for (const OpaqueRun& run : layer.runs) {
+        size_t at = size_t(run.y) * width_ + run.x;
+        std::memcpy(bits_ + at, &layer.pixels[at], size_t(run.length) * 4);
+    }
+    UnionRect(&blended_, &blended_, &layer.blended_bounds);
+    // Premultiplied "over": what is beneath shows through by what the layer leaves.
+    for (uint32_t at : layer.blended) {
+        uint32_t top = layer.pixels[at], below = bits_[at], left = 255 - (top >> 24), out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= ((top >> shift & 0xFF) + ((below >> shift & 0xFF) * left + 127) / 255) << shift;
+        bits_[at] = out;
+    }
+}
+
+CanvasLayer Canvas::Layer() const {
+    GdiFlush();
+    CanvasLayer layer;
+    layer.width = width_;
+    layer.height = height_;
+    layer.pixels.assign(bits_, bits_ + size_t(width_) * height_);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_;) {
+            uint32_t alpha = layer.pixels[size_t(y) * width_ + x] >> 24;
+            if (alpha != 0xFF) {
+                if (alpha) {
+                    layer.blended.push_back(uint32_t(size_t(y) * width_ + x));
+                    RECT pixel = {x, y, x + 1, y + 1};
+                    UnionRect(&layer.blended_bounds, &layer.blended_bounds, &pixel);
+                }
+                ++x;
+                continue;
+            }
+            int start = x;
+            while (x < width_ && layer.pixels[size_t(y) * width_ + x] >> 24 == 0xFF) ++x;
+            layer.runs.push_back({y, start, x - start});
+        }
+    return layer;
+}
+
+void Canvas::DrawTextBox(const StringElement& record, const char* text, HFONT font, PixelPair offset) {
+    GdiFlush();
+    RECT box = {record.header.position.x - offset.x, record.header.position.y - offset.y,
+                record.header.position.x - offset.x + record.box.width,
+                record.header.position.y - offset.y + record.box.height};
     HBRUSH back = CreateSolidBrush(record.back_color);
     FillRect(dc_, &box, back);
     DeleteObject(back);

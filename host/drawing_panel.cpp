@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drawing_needle.h"
+#include "drawing_scale.h"
 #include "drawing_variables.h"
 
 namespace {
@@ -362,8 +363,32 @@ std::optional<std::vector<std::optional<double>>> DrawingPanel::CallbackResultsU
     return results;
 }
 
+SIZE DrawingPanel::own_size() const { return CanvasSize(elements_); }
+
+namespace {
+
+// A static image laid at (position times the scale) on a canvas of `size`, scaled; a face shrunk to
+// less than half first halved until it is not, so that every pixel of it still counts.
+CanvasLayer ScaledImage(const KeyedBitmap& bitmap, PixelPair position, double scale_x, double scale_y, SIZE size) {
+    std::vector<uint32_t> pixels = bitmap.pixels;
+    int width = bitmap.width, height = bitmap.height;
+    double x = position.x * scale_x, y = position.y * scale_y;
+    // The scale from what is left of the bitmap to the size it is laid at: below a half, halve it.
+    while ((scale_x * bitmap.width / width < 0.5 && width > 1) || (scale_y * bitmap.height / height < 0.5 && height > 1))
+        pixels = HalvedPremultiplied(pixels, width, height);
+    Canvas laid(size.cx, size.cy);
+    laid.DrawScaled(pixels.data(), width, height, x, y, scale_x * bitmap.width / width,
+                    scale_y * bitmap.height / height);
+    return laid.Layer();
+}
+
+}  // namespace
+
 uint32_t DrawingPanel::Draw() {
-    SIZE size = CanvasSize(elements_);
+    SIZE own = CanvasSize(elements_);
+    bool scaled = draw_size_.cx > 0 && draw_size_.cy > 0 && (draw_size_.cx != own.cx || draw_size_.cy != own.cy);
+    SIZE size = scaled ? draw_size_ : own;
+    double scale_x = double(size.cx) / own.cx, scale_y = double(size.cy) / own.cy;
     if (canvas_ && canvas_->width() == size.cx && canvas_->height() == size.cy) canvas_->Clear();
     else canvas_ = std::make_unique<Canvas>(size.cx, size.cy);
     Canvas& canvas = *canvas_;
@@ -372,9 +397,15 @@ uint32_t DrawingPanel::Draw() {
         if (!draw_only.empty() && !draw_only.count(&element)) continue;
         bool has_bitmap = !state.bitmap.pixels.empty();
         if (element.kind == kStaticImage && has_bitmap) {
-            canvas.DrawImage(state.bitmap, state.runs, element.position);
+            if (!scaled) {
+                canvas.DrawImage(state.bitmap, state.runs, element.position);
+                continue;
+            }
+            if (state.scaled.width != size.cx || state.scaled.height != size.cy)
+                state.scaled = ScaledImage(state.bitmap, element.position, scale_x, scale_y, size);
+            canvas.DrawLayer(state.scaled);
         } else if (element.kind == kNeedle && has_bitmap) {
-            canvas.DrawTurned(state.bordered, element.pivot, element.position, state.turn);
+            canvas.DrawTurned(state.bordered, element.pivot, element.position, state.turn, scale_x, scale_y);
         } else if (element.kind == kString) {
             const auto& string = reinterpret_cast<const StringElement&>(element);
             // The font fits the box to char_count characters, so it is made once; a box sized to
@@ -382,7 +413,18 @@ uint32_t DrawingPanel::Draw() {
             if (!state.font || string.char_count == 0)
                 state.font = std::shared_ptr<void>(CreateBoxFont(canvas.dc(), string, state.text.data()),
                                                    [](void* font) { DeleteObject(HGDIOBJ(font)); });
-            canvas.DrawTextBox(string, state.text.data(), HFONT(state.font.get()));
+            if (!scaled) {
+                canvas.DrawTextBox(string, state.text.data(), HFONT(state.font.get()));
+                continue;
+            }
+            // Drawn at its own size on a canvas of its own, then scaled with the gauge.
+            int width = std::max(1, string.box.width), height = std::max(1, string.box.height);
+            if (!state.box || state.box->width() != width || state.box->height() != height)
+                state.box = std::make_shared<Canvas>(width, height);
+            else state.box->Clear();
+            state.box->DrawTextBox(string, state.text.data(), HFONT(state.font.get()), element.position);
+            canvas.DrawScaled(state.box->bits(), width, height, element.position.x * scale_x,
+                              element.position.y * scale_y, scale_x, scale_y);
         }
     }
     canvas.ReadInto(picture_);

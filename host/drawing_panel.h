@@ -47,6 +47,8 @@ struct ElementState {
     ElementHeader* element = nullptr;
     KeyedBitmap bitmap;                     // empty for a string
     std::vector<OpaqueRun> runs;            // static image: its bitmap's opaque runs
+    CanvasLayer scaled;                     // static image: laid at the size the gauge is drawn at
+    std::shared_ptr<Canvas> box;            // string, in a scaled gauge: its box drawn alone
     KeyedBitmap bordered;                   // needle: the bitmap WithBorder, as it is turned
     std::shared_ptr<void> font;             // string: the HFONT its box is drawn in, once made
     double value = 0.0;                     // the last result of its callback
@@ -85,6 +87,12 @@ public:
 
     // What the last DrawElements drew.
     const Picture& picture() const { return picture_; }
+    // The gauge's own size: the canvas of its installed chain at its bitmaps' size.
+    SIZE own_size() const;
+    // Draws the gauge at `size` rather than its own size, as a panel line with a width asks: every
+    // element scaled with it (a face laid once at that size and kept, the needles turned at it, each
+    // text box drawn at its own size and then scaled). {0, 0}: its own size again.
+    void DrawAtSize(SIZE size) { draw_size_ = size; }
     int draw_count() const { return draw_count_; }
 
     // The installed chain in link order; empty before InstallElements and after KillElements.
@@ -158,6 +166,7 @@ private:
     std::set<uint32_t> tokens_used_;
     std::vector<std::string> problems_;
     std::unique_ptr<Canvas> canvas_;  // kept from frame to frame while its size holds
+    SIZE draw_size_ = {0, 0};
     Picture picture_;
     int draw_count_ = 0;
     std::map<Service, int> service_counts_;

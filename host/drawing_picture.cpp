@@ -30,11 +30,18 @@ Picture Over(const Picture& top, const Picture& bottom) {
 }
 
 void LayOver(const Picture& top, Picture& bottom, int x, int y) {
+    int first = std::max(0, -x), last = std::min(top.width, bottom.width - x);
     for (int row = std::max(0, -y); row < top.height && y + row < bottom.height; ++row) {
         const uint32_t* above = &top.pixels[size_t(row) * top.width];
         uint32_t* below = &bottom.pixels[size_t(y + row) * bottom.width + x];
-        for (int column = std::max(0, -x); column < top.width && x + column < bottom.width; ++column)
-            below[column] = OverPixel(above[column], below[column]);
+        for (int column = first; column < last; ++column) {
+            uint32_t pixel = above[column];
+            // The common cases first: an opaque pixel replaces, a see-through one leaves what is there
+            // (as OverPixel gives, but for a see-through pixel over a see-through one, which is 0 too).
+            if (pixel >> 24 == 0xFF) below[column] = pixel;
+            else if (pixel >> 24) below[column] = OverPixel(pixel, below[column]);
+            else if (!(below[column] >> 24)) below[column] = 0;
+        }
     }
 }
 

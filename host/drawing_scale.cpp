@@ -45,8 +45,9 @@ void Straighten(std::vector<uint32_t>& pixels) {
     }
 }
 
-// Premultiplied pixels at half the size (rounded up), each the mean of the two-by-two block it covers.
-std::vector<uint32_t> Halved(const std::vector<uint32_t>& pixels, int& width, int& height) {
+}  // namespace
+
+std::vector<uint32_t> HalvedPremultiplied(const std::vector<uint32_t>& pixels, int& width, int& height) {
     int half_width = (width + 1) / 2, half_height = (height + 1) / 2;
     std::vector<uint32_t> half(size_t(half_width) * half_height);
     for (int y = 0; y < half_height; ++y)
@@ -68,6 +69,8 @@ std::vector<uint32_t> Halved(const std::vector<uint32_t>& pixels, int& width, in
     return half;
 }
 
+namespace {
+
 agg::rendering_buffer Rows(uint32_t* pixels, int width, int height) {
     return agg::rendering_buffer(reinterpret_cast<agg::int8u*>(pixels), unsigned(width),
                                  unsigned(height), width * 4);
@@ -79,8 +82,8 @@ Picture ScaledPicture(const Picture& picture, int width, int height) {
     if (width == picture.width && height == picture.height) return picture;
     std::vector<uint32_t> source_pixels = Premultiplied(picture);
     int source_width = picture.width, source_height = picture.height;
-    while (source_width > 2 * width || source_height > 2 * height)
-        source_pixels = Halved(source_pixels, source_width, source_height);
+    while ((source_width > 2 * width && source_width > 1) || (source_height > 2 * height && source_height > 1))
+        source_pixels = HalvedPremultiplied(source_pixels, source_width, source_height);
     Picture scaled(width, height);
     agg::rendering_buffer source_rows = Rows(source_pixels.data(), source_width, source_height);
     agg::rendering_buffer target_rows = Rows(scaled.pixels.data(), width, height);

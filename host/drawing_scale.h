@@ -5,7 +5,14 @@
 // so that every source pixel still counts, as a mipmap does.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "drawing_picture.h"
 
 // `picture` (straight alpha) at `width` x `height`, straight alpha.
 Picture ScaledPicture(const Picture& picture, int width, int height);
+
+// Premultiplied pixels at half the size (rounded up), each the mean of the two-by-two block it
+// covers; `width` and `height` become the new size.
+std::vector<uint32_t> HalvedPremultiplied(const std::vector<uint32_t>& pixels, int& width, int& height);

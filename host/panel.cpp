@@ -285,6 +285,11 @@ bool Panel::StartGauges(const std::map<uint32_t, double>& values, std::string& e
             width = gauge.line.width;
         }
         gauge.place = {gauge.line.x, gauge.line.y, gauge.line.x + width, gauge.line.y + height};
+        // From here on it draws at its place's size.
+        if (width != own.cx || height != own.cy) {
+            gauge.drawing->DrawAtSize({width, height});
+            if (!gauge.drawing->fault()) gauge.life->Show(values);
+        }
     }
     module_at_fault_ = false;
     return true;
@@ -303,8 +308,20 @@ void Panel::Draw(const std::map<uint32_t, double>& values) {
 }
 
 void Panel::Compose(PanelWindow& window, size_t index) {
-    window.picture = window.background.pixels.empty() ? Picture(window.width, window.height)
-                                                      : window.background;
+    // A panel of one has nothing beneath its gauge: laid over nothing, a picture is itself.
+    if (window.background.pixels.empty() && gauges_.size() == 1 && !gauges_[0].stopped() &&
+        gauges_[0].place.left == 0 && gauges_[0].place.top == 0 &&
+        gauges_[0].picture().width == window.width && gauges_[0].picture().height == window.height) {
+        window.picture = gauges_[0].picture();
+        return;
+    }
+    if (window.background.pixels.empty()) {
+        window.picture.width = window.width;
+        window.picture.height = window.height;
+        window.picture.pixels.assign(size_t(window.width) * window.height, 0);
+    } else {
+        window.picture = window.background;
+    }
     for (const PanelGauge& gauge : gauges_)
         if (gauge.window == index) LayGauge(gauge, window.picture);
 }

@@ -116,12 +116,17 @@ TEST(PanelCommand, EveryGaugeAtItsOwnSizeIsWhatGaugePreviewDrawsPixelForPixel) {
     EXPECT_EQ(panel.at(1415, 455), 0xFF000000u | kBackground);
 }
 
-// A scaled gauge against gauge-preview's picture scaled by the test's own bilinear filter. The two
-// differ only by rounding (the host scales the see-through picture and lays it on the panel, the
-// test scales what is already laid on one colour): every channel within 4, on average within 0.5.
+// A scaled gauge against gauge-preview's picture scaled by the test's own bilinear filter. The host
+// scales the gauge element by element (its face scaled once, its needles turned at the panel's size,
+// each text box drawn and then scaled), the test the finished picture: the needles' outlines, turned
+// once rather than turned and then resampled, come out a little sharper. So: on average within half
+// a level in every channel, at most 1 % of the pixels more than 16 levels apart in any channel, and
+// none more than 96.
 TEST(PanelCommand, AScaledGaugeIsGaugePreviewsPictureScaledTheSameWay) {
-    constexpr int kMostApart = 4;
+    constexpr int kMostApart = 96;
     constexpr double kMostApartOnAverage = 0.5;
+    constexpr int kNear = 16;
+    constexpr double kFewestOff = 0.01;
     PanelFolder folder;
     folder.WriteBackground("background.bmp", 760, 420, kBackground);
     folder.Write("panel.cfg", "[Window00]\nfile=background.bmp\n"
@@ -140,17 +145,61 @@ TEST(PanelCommand, AScaledGaugeIsGaugePreviewsPictureScaledTheSameWay) {
         SCOPED_TRACE(c.module);
         Picture expected = Bilinear(Preview(folder, c.module, c.sets), c.width, c.height);
         Picture placed = Cut(panel, c.x, c.y, c.width, c.height);
-        int worst = 0;
+        int worst = 0, off = 0;
         double total = 0;
-        for (size_t i = 0; i < expected.pixels.size(); ++i)
+        for (size_t i = 0; i < expected.pixels.size(); ++i) {
+            int pixel_worst = 0;
             for (int shift : {0, 8, 16}) {
                 int apart = std::abs(int(expected.pixels[i] >> shift & 0xFF) - int(placed.pixels[i] >> shift & 0xFF));
-                worst = std::max(worst, apart);
+                pixel_worst = std::max(pixel_worst, apart);
                 total += apart;
             }
+            worst = std::max(worst, pixel_worst);
+            off += pixel_worst > kNear;
+        }
         EXPECT_LE(worst, kMostApart);
         EXPECT_LE(total / (expected.pixels.size() * 3), kMostApartOnAverage);
+        EXPECT_LE(off, int(expected.pixels.size() * kFewestOff)) << off << " pixels more than " << kNear << " apart";
     }
+}
+
+// The test's own area average: each target pixel the mean of the source pixels it covers, weighted
+// by how much of each it covers.
+Picture AreaAverage(const Picture& source, int width, int height) {
+    Picture out(width, height);
+    double sx = double(source.width) / width, sy = double(source.height) / height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double sums[3] = {}, weights = 0;
+            for (int v = int(y * sy); v < std::min(source.height, int(std::ceil((y + 1) * sy))); ++v)
+                for (int u = int(x * sx); u < std::min(source.width, int(std::ceil((x + 1) * sx))); ++u) {
+                    double w = (std::min((x + 1) * sx, u + 1.0) - std::max(x * sx, double(u))) *
+                               (std::min((y + 1) * sy, v + 1.0) - std::max(y * sy, double(v)));
+                    for (int c = 0; c < 3; ++c) sums[c] += w * (source.at(u, v) >> (8 * c) & 0xFF);
+                    weights += w;
+                }
+            uint32_t pixel = 0xFF000000u;
+            for (int c = 0; c < 3; ++c) pixel |= uint32_t(std::lround(sums[c] / weights)) << (8 * c);
+            out.at(x, y) = pixel;
+        }
+    return out;
+}
+
+// Shrunk to a fifth, a gauge is drawn from all of its pixels, not from every fifth: against the
+// area average of gauge-preview's picture, within 6 levels on average.
+TEST(PanelCommand, AGaugeShrunkToAFifthIsDrawnFromAllItsPixels) {
+    PanelFolder folder;
+    folder.WriteBackground("background.bmp", 80, 80, kBackground);
+    folder.Write("panel.cfg", "[Window00]\nfile=background.bmp\ngauge00=vsi!Vertical speed, 10, 10, 60\n");
+    ProgramRun run = RunPanel({folder.File("panel.cfg"), "--set", "96=3", "-o", folder.File("panel.png")});
+    ASSERT_EQ(run.status, 0u) << run.output;
+    Picture expected = AreaAverage(Preview(folder, "vsi.gau", {"96=3"}), 60, 60);
+    Picture placed = Cut(Load(folder.File("panel.png")), 10, 10, 60, 60);
+    double total = 0;
+    for (size_t i = 0; i < expected.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            total += std::abs(int(expected.pixels[i] >> shift & 0xFF) - int(placed.pixels[i] >> shift & 0xFF));
+    EXPECT_LE(total / (expected.pixels.size() * 3), 6.0);
 }
 
 struct Failure {
