@@ -1,5 +1,6 @@
 #include "drawing_png.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -42,19 +43,13 @@ std::string WindowsError(DWORD code) {
     return message.empty() ? "Windows error " + std::to_string(code) : message;
 }
 
-}  // namespace
-
-bool SavePngAtomically(const Picture& picture, const std::string& path, std::string& error) {
-    EnsureGdiplus();
+// `bitmap` written to `path` through a temporary file beside it.
+bool SaveBitmapAtomically(Gdiplus::Bitmap& bitmap, const std::string& path, std::string& error) {
     CLSID png{};
     if (!PngEncoder(png)) {
         error = "this system's GDI+ has no PNG encoder";
         return false;
     }
-    // Straight ARGB is GDI+'s PixelFormat32bppARGB exactly; the bitmap only borrows the pixels.
-    Gdiplus::Bitmap bitmap(picture.width, picture.height, picture.width * 4,
-                           PixelFormat32bppARGB,
-                           reinterpret_cast<BYTE*>(const_cast<uint32_t*>(picture.pixels.data())));
     std::string temporary = path + ".part" + std::to_string(GetCurrentProcessId());
     // Made first by hand, so that a folder that is missing or read-only is reported in words.
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -77,6 +72,50 @@ bool SavePngAtomically(const Picture& picture, const std::string& path, std::str
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool SavePngAtomically(const Picture& picture, const std::string& path, std::string& error) {
+    EnsureGdiplus();
+    // Straight ARGB is GDI+'s PixelFormat32bppARGB exactly; the bitmap only borrows the pixels.
+    Gdiplus::Bitmap bitmap(picture.width, picture.height, picture.width * 4,
+                           PixelFormat32bppARGB,
+                           reinterpret_cast<BYTE*>(const_cast<uint32_t*>(picture.pixels.data())));
+    return SaveBitmapAtomically(bitmap, path, error);
+}
+
+bool SaveIndexedPngAtomically(const IndexedPicture& picture, const std::string& path,
+                              std::string& error) {
+    EnsureGdiplus();
+    if (picture.palette.empty() || picture.palette.size() > 256 ||
+        picture.indices.size() != size_t(picture.width) * picture.height) {
+        error = "cannot write " + path + ": not a palettised picture of up to 256 colours";
+        return false;
+    }
+    // 8 bits per pixel whatever the source's depth: GDI+ writes the palette it is given, of any
+    // length, and every index unchanged.
+    Gdiplus::Bitmap bitmap(picture.width, picture.height, PixelFormat8bppIndexed);
+    std::vector<unsigned char> storage(sizeof(Gdiplus::ColorPalette) +
+                                       picture.palette.size() * sizeof(Gdiplus::ARGB));
+    auto* palette = reinterpret_cast<Gdiplus::ColorPalette*>(storage.data());
+    palette->Flags = 0;
+    palette->Count = UINT(picture.palette.size());
+    for (size_t i = 0; i < picture.palette.size(); ++i)
+        palette->Entries[i] = 0xFF000000u | picture.palette[i];
+    Gdiplus::Rect all(0, 0, picture.width, picture.height);
+    Gdiplus::BitmapData data{};
+    if (bitmap.SetPalette(palette) != Gdiplus::Ok ||
+        bitmap.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat8bppIndexed, &data) !=
+            Gdiplus::Ok) {
+        error = "cannot write " + path + ": GDI+ cannot make a palettised bitmap";
+        return false;
+    }
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(picture.indices.data() + size_t(y) * picture.width, picture.width,
+                    static_cast<unsigned char*>(data.Scan0) + ptrdiff_t(y) * data.Stride);
+    bitmap.UnlockBits(&data);
+    return SaveBitmapAtomically(bitmap, path, error);
 }
 
 bool LoadPicture(const std::string& path, Picture& picture, std::string& error) {

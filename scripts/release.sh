@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Refreshes release/, what a pilot downloads: builds the two modules from these sources, copies them
-# into release/, writes release/SHA256SUMS and redraws the pictures of release/README.md from the
-# released files themselves. Run it after every change that changes a module's bytes; the test
-# command fails until it has been run (tests/release/check_release.sh).
+# Refreshes release/, what a pilot downloads, and release/tools/, what a gauge author on Windows
+# downloads: builds the two modules and the tools (tools/shipped-tools.txt) from these sources,
+# copies them in, writes each folder's SHA256SUMS and the table of tools in release/tools/README.md,
+# and redraws the pictures of both guides from the released files themselves. Run it after every
+# change that changes a module's or a tool's bytes; the test command fails until it has been run
+# (tests/release/check_release.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +16,21 @@ for module in "${modules[@]}"; do
   mv "release/.$module.partial" "release/$module"
 done
 (cd release && sha256sum "${modules[@]}" >.SHA256SUMS.partial && mv .SHA256SUMS.partial SHA256SUMS)
+
+# The tools, as the list names them; a program the list no longer names goes.
+source scripts/shipped-tools.sh
+mkdir -p release/tools
+mapfile -t tools < <(shipped_tool_files)
+for tool in "${tools[@]}"; do
+  cp "build/windows/bin/$tool" "release/tools/.$tool.partial"
+  mv "release/tools/.$tool.partial" "release/tools/$tool"
+done
+for program in release/tools/*.exe; do
+  [[ " ${tools[*]} " == *" $(basename "$program") "* ]] || rm -v "$program"
+done
+(cd release/tools && sha256sum "${tools[@]}" >.SHA256SUMS.partial && mv .SHA256SUMS.partial SHA256SUMS)
+guide_with_tools_table release/tools/README.md >release/tools/.README.md.partial
+mv release/tools/.README.md.partial release/tools/README.md
 
 # The guide's pictures, drawn from the files in release/ (a path with a slash is taken as it is).
 preview=scripts/gauge-preview
@@ -45,5 +62,10 @@ bash "$preview" release/morvel.gau \
   --frame "about 1140 °C points at 9" --set "144=$(units 1141.6)" \
   --title "The needle's scale against the face's marks" "${panel[@]}" -o release/temperature-scale.png
 
+# The authors' guide's pictures, taken from the released tools at work.
+bash scripts/tools-pictures.sh
+
 echo "release: refreshed release/:"
 cat release/SHA256SUMS
+echo "release: refreshed release/tools/:"
+cat release/tools/SHA256SUMS

@@ -17,6 +17,7 @@
 #include "drawing_sheet.h"
 #include "drawing_variables.h"
 #include "gauge_module.h"
+#include "own_console.h"
 #include "scenario.h"
 
 namespace {
@@ -125,10 +126,7 @@ int ListVariables(const GaugeModule& module) {
     return kExitWritten;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int Preview(const std::vector<std::string>& args) {
     PreviewRequest request;
     std::string error;
     if (!ParseCommandLine(args, request, error)) return Fail(kExitUsage, error);
@@ -220,4 +218,22 @@ int main(int argc, char** argv) {
     std::printf("gauge-preview: wrote %s (%d x %d)\n", request.output.c_str(), output.width,
                 output.height);
     return kExitWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!InOwnConsoleWindow()) return Preview(args);
+    // Started from Explorer: a double-click shows how to use it rather than a complaint, and the
+    // window stays open until a key, whatever ran.
+    int status = kExitUsage;
+    if (args.empty()) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kRunFromCommandPrompt, stdout);
+    } else {
+        status = Preview(args);
+    }
+    HoldOwnConsoleWindow();
+    return status;
 }

@@ -2,6 +2,7 @@
 // variables change and reloading the module whenever a build replaces it. See kWorkbenchUsage.
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cstdio>
 #include <string>
@@ -32,10 +33,33 @@ void Say(const std::string& text, bool error) {
     }
 }
 
+// Started with no arguments (a double-click): the module the person picks in an Open dialog, as
+// a path in the program's code page like a command line's; empty when they cancel.
+std::string AskForModule() {
+    wchar_t file[MAX_PATH] = L"";
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.lpstrFilter = L"Gauge modules (*.gau)\0*.gau\0All files (*.*)\0*.*\0";
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrTitle = L"Open a gauge module - gauge-workbench";
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&dialog)) return "";
+    int length = WideCharToMultiByte(CP_ACP, 0, file, -1, nullptr, 0, nullptr, nullptr);
+    std::string path(length > 0 ? length - 1 : 0, '\0');
+    if (length > 1) WideCharToMultiByte(CP_ACP, 0, file, -1, path.data(), length, nullptr, nullptr);
+    return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::string module = AskForModule();
+        if (module.empty()) return kExitClosed;
+        args.push_back(module);
+    }
     WorkbenchOptions options;
     std::string error;
     if (!ParseWorkbenchOptions(args, options, error)) {

@@ -19,6 +19,13 @@
 #include "png_export.h"
 #include "text_report.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include "own_console.h"
+#endif
+
 namespace {
 
 constexpr std::uintmax_t kMaxFileSize = 64u << 20;  // a gauge module is a few hundred kilobytes
@@ -30,9 +37,7 @@ int usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int inspect_command(int argc, char** argv) {
   std::string path, extract_dir;
   bool json = false;
   for (int i = 1; i < argc; ++i) {
@@ -110,3 +115,28 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// gauge-inspect.exe: the reports byte for byte as the Linux build writes them (lines end in a line
+// feed alone, which Windows consoles and editors read as well); double-clicked, the usage, and the
+// console window kept open until a key.
+int main(int argc, char** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  if (!InOwnConsoleWindow()) return inspect_command(argc, argv);
+  int status = 2;
+  if (argc > 1) {
+    status = inspect_command(argc, argv);
+  } else {
+    usage();
+    std::cerr << kRunFromCommandPrompt;
+  }
+  std::cout.flush();
+  HoldOwnConsoleWindow();
+  return status;
+}
+#else
+int main(int argc, char** argv) { return inspect_command(argc, argv); }
+#endif
