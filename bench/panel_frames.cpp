@@ -114,7 +114,7 @@ int main() {
     for (const auto& [name, file] : alone) {
         Panel panel;
         std::string error;
-        if (!panel.OpenOne(modules + file, 0, LoadModuleAsIs, ValuesOf(0), error)) {
+        if (!panel.OpenOne(modules + file, 0, LoadModuleAsIs, error)) {
             std::fprintf(stderr, "panel_frames: %s\n", error.c_str());
             return 1;
         }
@@ -155,7 +155,7 @@ int main() {
     auto report = [&](const std::string& name, const std::string& cfg) -> bool {
         Panel panel;
         std::string error;
-        if (!panel.Open(cfg, {}, LoadModuleAsIs, ValuesOf(0), error)) {
+        if (!panel.Open(cfg, {}, LoadModuleAsIs, error)) {
             std::fprintf(stderr, "panel_frames: %s\n", error.c_str());
             return false;
         }
@@ -184,7 +184,7 @@ int main() {
     if (ok) {
         Panel panel;
         std::string error;
-        ok = panel.Open(shipped, {}, LoadModuleAsIs, ValuesOf(0), error);
+        ok = panel.Open(shipped, {}, LoadModuleAsIs, error);
         if (!ok) std::fprintf(stderr, "panel_frames: %s\n", error.c_str());
         else {
             Timing t = Time(panel);

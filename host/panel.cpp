@@ -12,7 +12,6 @@ namespace {
 constexpr uint32_t kStoppedRed = 0xFFD02020u;
 constexpr int kStoppedFrame = 3;     // pixels of red round a stopped gauge
 constexpr int kStoppedHatch = 14;    // pixels between the red hatch's stripes
-constexpr int kWindowGap = 8;        // between windows in the stacked picture
 constexpr uint32_t kGapGrey = 0xFF303030u;
 
 std::string Folder(const std::string& path) {
@@ -122,7 +121,7 @@ void Panel::Close() {
 }
 
 bool Panel::Open(const std::string& path, const std::vector<std::string>& gauge_folders,
-                 const ModuleLoader& loader, const std::map<uint32_t, double>& values, std::string& error) {
+                 const ModuleLoader& loader, std::string& error) {
     Close();
     path_ = path;
     module_at_fault_ = false;
@@ -181,7 +180,7 @@ bool Panel::Open(const std::string& path, const std::vector<std::string>& gauge_
             gauges_.push_back(std::move(gauge));
         }
     }
-    if (!StartGauges(values, error)) return fail(error);
+    if (!StartGauges(error)) return fail(error);
     // Each gauge within its window's background; overlaps drawn in number order, with a warning.
     for (size_t i = 0; i < gauges_.size(); ++i) {
         const PanelGauge& gauge = gauges_[i];
@@ -208,8 +207,7 @@ bool Panel::Open(const std::string& path, const std::vector<std::string>& gauge_
     return true;
 }
 
-bool Panel::OpenOne(const std::string& path, size_t index, const ModuleLoader& loader,
-                    const std::map<uint32_t, double>& values, std::string& error) {
+bool Panel::OpenOne(const std::string& path, size_t index, const ModuleLoader& loader, std::string& error) {
     Close();
     path_ = path;
     module_at_fault_ = true;  // nothing but the module can stop a panel of one
@@ -225,7 +223,7 @@ bool Panel::OpenOne(const std::string& path, size_t index, const ModuleLoader& l
     modules_[FullPath(path)] = std::move(module);
     gauges_.push_back(std::move(gauge));
     windows_.push_back({});
-    if (!StartGauges(values, error)) {
+    if (!StartGauges(error)) {
         Close();
         return false;
     }
@@ -259,7 +257,24 @@ SIZE OwnSize(const GaugeModule& module, const GaugeHeader& header) {
 
 }  // namespace
 
-bool Panel::StartGauges(const std::map<uint32_t, double>& values, std::string& error) {
+bool Panel::SwitchGauge(size_t index, std::string& error) {
+    if (gauges_.size() != 1 || gauges_[0].line.line) return false;
+    PanelGauge& gauge = gauges_[0];
+    std::vector<GaugeHeader*> headers = gauge.module->gauges();
+    if (index >= headers.size()) return false;
+    gauge.life.reset();
+    gauge.drawing.reset();
+    gauge.gauge_index = index;
+    gauge.header = headers[index];
+    gauge.label = GaugeNameOf(*gauge.header);
+    if (!StartGauges(error)) return false;
+    windows_[0].width = gauge.place.right;
+    windows_[0].height = gauge.place.bottom;
+    windows_[0].picture = {};
+    return true;
+}
+
+bool Panel::StartGauges(std::string& error) {
     module_at_fault_ = true;
     for (PanelGauge& gauge : gauges_) {
         gauge.drawing = std::make_unique<DrawingPanel>(*gauge.module);
@@ -268,15 +283,14 @@ bool Panel::StartGauges(const std::map<uint32_t, double>& values, std::string& e
         // A gauge that faults, now or later, stops alone. One that cannot be drawn at all (a bitmap
         // missing) is the module's fault, and the panel is not shown.
         if (!gauge.drawing->fault() && !gauge.drawing->problems().empty()) {
-            error = (gauge.line.line ? At(path_, gauge.line.line) + gauge.line.name() : gauge.label) +
-                    ": the gauge cannot be drawn:";
-            for (const std::string& problem : gauge.drawing->problems()) error += "\n  " + problem;
+            error = gauge.line.line ? At(path_, gauge.line.line) + gauge.line.name() + ": the gauge cannot be drawn:"
+                                    : std::string("its gauge cannot be drawn:");
+            for (const std::string& problem : gauge.drawing->problems())
+                error += (gauge.line.line ? "\n  " : "\n") + problem;
             return false;
         }
-        if (!gauge.drawing->fault()) gauge.life->Show(values);
         // Its place: at X, Y, its own size unless the line gives a width (and perhaps a height).
-        SIZE own = {gauge.picture().width, gauge.picture().height};
-        if (gauge.picture().pixels.empty()) own = OwnSize(*gauge.module, *gauge.header);
+        SIZE own = gauge.drawing->elements().empty() ? OwnSize(*gauge.module, *gauge.header) : gauge.drawing->own_size();
         int width = own.cx, height = own.cy;
         if (gauge.line.width > 0) {
             height = gauge.line.height > 0
@@ -285,11 +299,8 @@ bool Panel::StartGauges(const std::map<uint32_t, double>& values, std::string& e
             width = gauge.line.width;
         }
         gauge.place = {gauge.line.x, gauge.line.y, gauge.line.x + width, gauge.line.y + height};
-        // From here on it draws at its place's size.
-        if (width != own.cx || height != own.cy) {
-            gauge.drawing->DrawAtSize({width, height});
-            if (!gauge.drawing->fault()) gauge.life->Show(values);
-        }
+        // It draws at its place's size.
+        if (width != own.cx || height != own.cy) gauge.drawing->DrawAtSize({width, height});
     }
     module_at_fault_ = false;
     return true;

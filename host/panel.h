@@ -68,21 +68,26 @@ struct PanelWindow {
 
 class Panel {
 public:
+    static constexpr int kWindowGap = 8;  // between windows in the stacked picture
+
     Panel();
     ~Panel();
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
 
-    // Reads the panel file at `path`, loads each module it names once (through `loader`), starts
-    // every gauge and draws a first frame with `values`. False with `error` naming the file and line
+    // Reads the panel file at `path`, loads each module it names once (through `loader`) and starts
+    // every gauge (install, initialise): Draw draws them. False with `error` naming the file and line
     // when the panel cannot be shown as written, or a module cannot be drawn at all: nothing is then
     // kept alive. A gauge that faults while starting does not stop the panel: it is stopped alone,
     // its place marked.
     bool Open(const std::string& path, const std::vector<std::string>& gauge_folders,
-              const ModuleLoader& loader, const std::map<uint32_t, double>& values, std::string& error);
-    // A panel of one: gauge `index` of the module at `path`, at its own size, nothing beneath it.
-    bool OpenOne(const std::string& path, size_t index, const ModuleLoader& loader,
-                 const std::map<uint32_t, double>& values, std::string& error);
+              const ModuleLoader& loader, std::string& error);
+    // A panel of one: gauge `index` of the module at `path` (its first, if it has no such gauge), at
+    // its own size, nothing beneath it.
+    bool OpenOne(const std::string& path, size_t index, const ModuleLoader& loader, std::string& error);
+    // A panel of one started again on gauge `index` of the same module; false, changing nothing,
+    // when the module has no such gauge. The old gauge's life ends first.
+    bool SwitchGauge(size_t index, std::string& error);
 
     // After Open or OpenOne failed: whether a module was at fault (not a gauge module, faulted while
     // starting, cannot be drawn) rather than what the panel file says.
@@ -109,7 +114,7 @@ public:
 
 private:
     void Close();
-    bool StartGauges(const std::map<uint32_t, double>& values, std::string& error);
+    bool StartGauges(std::string& error);
     void Compose(PanelWindow& window, size_t index);
 
     std::string path_;

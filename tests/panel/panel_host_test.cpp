@@ -56,7 +56,7 @@ TEST_P(PanelMistakes, AreRefusedNamingTheFileAndLineAndNothingIsKeptAlive) {
     folder.Write("panel.cfg", text);
     Panel panel;
     std::string error;
-    EXPECT_FALSE(panel.Open(folder.File("panel.cfg"), {}, LoadModuleAsIs, {}, error));
+    EXPECT_FALSE(panel.Open(folder.File("panel.cfg"), {}, LoadModuleAsIs, error));
     EXPECT_EQ(error, mistake.message(folder.path()));
     EXPECT_EQ(panel.module_at_fault(), mistake.module_at_fault);
     EXPECT_TRUE(panel.gauges().empty());
@@ -124,10 +124,10 @@ TEST(PanelHost, APanelFileThatIsNotThereOrIsAFolderIsRefused) {
     Folder folder;
     Panel panel;
     std::string error;
-    EXPECT_FALSE(panel.Open(folder.File("nosuch.cfg"), {}, LoadModuleAsIs, {}, error));
+    EXPECT_FALSE(panel.Open(folder.File("nosuch.cfg"), {}, LoadModuleAsIs, error));
     EXPECT_EQ(error, "there is no panel file " + folder.File("nosuch.cfg"));
     folder.MakeFolder("panel.cfg");
-    EXPECT_FALSE(panel.Open(folder.File("panel.cfg"), {}, LoadModuleAsIs, {}, error));
+    EXPECT_FALSE(panel.Open(folder.File("panel.cfg"), {}, LoadModuleAsIs, error));
     EXPECT_EQ(error, folder.File("panel.cfg") + " is a folder, not a panel file");
 }
 
@@ -138,14 +138,14 @@ TEST(PanelHost, FindsModulesInTheGaugesFolderFirstAndTellsOfOverlaps) {
     folder.Write("panel.cfg", Head() + "gauge00=tarvik!Altimeter, 0, 0\ngauge01=morvel!morvel, 300, 0, 300\n");
     Panel panel;
     std::string error;
-    ASSERT_TRUE(panel.Open(folder.File("panel.cfg"), {}, LoadModuleAsIs, {}, error)) << error;
+    ASSERT_TRUE(panel.Open(folder.File("panel.cfg"), {}, LoadModuleAsIs, error)) << error;
     ASSERT_EQ(panel.warnings().size(), 1u);
     EXPECT_EQ(panel.warnings()[0], folder.File("panel.cfg") + ":4: warning: morvel!morvel overlaps "
                                    "tarvik!Altimeter (line 3) over 8 x 296 pixels; it is drawn over it");
     EXPECT_EQ(panel.gauges()[0].module_path, folder.File("tarvik.gau"));
 
     // With --gauges mine, "tarvik" is the module there, which lists no Altimeter.
-    EXPECT_FALSE(panel.Open(folder.File("panel.cfg"), {folder.File("mine")}, LoadModuleAsIs, {}, error));
+    EXPECT_FALSE(panel.Open(folder.File("panel.cfg"), {folder.File("mine")}, LoadModuleAsIs, error));
     EXPECT_EQ(error, folder.File("panel.cfg") + ":3: tarvik.gau: its Linkage lists no gauge named "
                      "\"Altimeter\"; it lists only \"morvel\" (the names are case-sensitive)");
 }
@@ -168,7 +168,7 @@ TEST(PanelHost, AGaugeThatFaultsStopsAloneItsLastPictureMarkedWhileTheOtherGoesO
     folder.Write("panel.cfg", Head() + "gauge00=tarvik!Altimeter, 0, 0\ngauge01=late_fault!Late fault, 400, 0\n");
     Panel panel;
     std::string error;
-    ASSERT_TRUE(panel.Open(folder.File("panel.cfg"), {}, LoadModuleAsIs, {{74, 300}, {335, 2}}, error)) << error;
+    ASSERT_TRUE(panel.Open(folder.File("panel.cfg"), {}, LoadModuleAsIs, error)) << error;
     panel.Draw({{74, 500}, {335, 2}});
     ASSERT_FALSE(panel.gauges()[1].stopped());
     Picture late_before = panel.gauges()[1].picture();
@@ -214,7 +214,7 @@ TEST(PanelHost, EveryServiceFindsItsOwnGaugeAmongSeveralOfOneModule) {
     {
         Panel panel;
         std::string error;
-        ASSERT_TRUE(panel.Open(folder.File("panel.cfg"), {}, LoadModuleAsIs, values, error)) << error;
+        ASSERT_TRUE(panel.Open(folder.File("panel.cfg"), {}, LoadModuleAsIs, error)) << error;
         for (PanelGauge& gauge : panel.gauges()) gauge.drawing->ResetServiceCounts();
         panel.Draw(values);
         for (const PanelGauge& gauge : panel.gauges()) {
@@ -228,7 +228,7 @@ TEST(PanelHost, EveryServiceFindsItsOwnGaugeAmongSeveralOfOneModule) {
     for (size_t i = 0; i < 3; ++i) {
         Panel one;
         std::string error;
-        ASSERT_TRUE(one.OpenOne(folder.File(alone[i].first), alone[i].second, LoadModuleAsIs, values, error)) << error;
+        ASSERT_TRUE(one.OpenOne(folder.File(alone[i].first), alone[i].second, LoadModuleAsIs, error)) << error;
         one.gauges()[0].drawing->ResetServiceCounts();
         one.Draw(values);
         EXPECT_TRUE(one.gauges()[0].picture().pixels == together[i].pixels) << "gauge " << i << " draws otherwise on a panel";

@@ -278,19 +278,36 @@ TEST_F(Session, TheGaugeChosenIsKeptAcrossRebuilds) {
     EXPECT_EQ(session.gauge_index(), 0u);
 }
 
-TEST_F(Session, WorkNeedingThePanelRunsWithTheGaugeStoppedAndItStartsAgain) {
+// An exported animation is drawn by the running build itself, frame for frame what gauge-preview
+// draws for the scenario, under 0x027F whatever word the window draws with; the window's frames
+// go on after it.
+TEST_F(Session, AScenarioIsDrawnByTheRunningBuildAsGaugePreviewDrawsIt) {
     Put(Modules() + "tarvik.gau");
     GaugeSession session(module);
     ASSERT_TRUE(session.Load());
-    Picture alone;
-    EXPECT_TRUE(session.WithGaugeStopped([&](const GaugeModule& m, const GaugeHeader& gauge) {
-        DrawingPanel panel(m);
-        GaugeLife life(m, panel, gauge);
-        alone = life.Show({{74, 2500}, {335, 2}});
-    }));
     FrameReport report;
-    ASSERT_TRUE(session.DrawFrame({{74, 2500}, {335, 2}}, kControlWord53Bit, report));
-    EXPECT_TRUE(session.picture().pixels == alone.pixels);
+    ASSERT_TRUE(session.DrawFrame({{74, 1}}, kControlWord24Bit, report));
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ParseScenario("0 335=2 74=0\n1 74=2500\n", "", scenario, error)) << error;
+    std::vector<AnimationFrame> exported, expected;
+    auto keep = [&](const AnimationFrame& frame, std::string&) {
+        exported.push_back(frame);
+        return true;
+    };
+    ASSERT_TRUE(session.DrawScenario(scenario, 4, {{342, 15200}}, 0x505860u, keep, error, nullptr)) << error;
+    {
+        GaugeModule alone(Modules() + "tarvik.gau");
+        ASSERT_TRUE(DrawScenario(alone, *alone.header(), scenario, 4, {{342, 15200}}, 0x505860u, expected, error,
+                                 nullptr)) << error;
+    }
+    ASSERT_EQ(exported.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(exported[i].picture.pixels == expected[i].picture.pixels) << "frame " << i;
+        EXPECT_EQ(exported[i].delay_num, expected[i].delay_num);
+        EXPECT_EQ(exported[i].delay_den, expected[i].delay_den);
+    }
+    EXPECT_TRUE(session.DrawFrame({{74, 2500}, {335, 2}}, kControlWord53Bit, report)) << "the window draws on";
 }
 
 TEST(FrameReports, SayEachResultToTheBitAndMarkWhatAnotherWordChanges) {

@@ -12,6 +12,7 @@
 #include "drawing_png.h"
 #include "drawing_variables.h"
 #include "gauge_module.h"
+#include "own_console.h"
 #include "panel.h"
 #include "panel_command_line.h"
 #include "scenario.h"
@@ -120,10 +121,7 @@ int WriteAnimation(Panel& panel, const PanelRequest& request, const Scenario& sc
     return ReportFaults(panel, kExitWritten);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int DrawPanel(const std::vector<std::string>& args) {
     bool output_given = false, help = false;
     for (const std::string& arg : args) {
         output_given = output_given || arg == "-o" || arg == "--output";
@@ -149,10 +147,7 @@ int main(int argc, char** argv) {
 
     Panel panel;
     panel.SetControlWord(request.control_word);
-    std::map<uint32_t, double> first = request.values;
-    if (!request.scenario.empty())
-        for (const auto& [token, value] : scenario.ValuesAt(scenario.start())) first[token] = value;
-    if (!panel.Open(request.panel, request.gauges, LoadModuleAsIs, first, error))
+    if (!panel.Open(request.panel, request.gauges, LoadModuleAsIs, error))
         return Fail(panel.module_at_fault() ? kExitCannotDraw : kExitUsage, error);
     for (const std::string& warning : panel.warnings()) std::fprintf(stderr, "gauge-panel: %s\n", warning.c_str());
 
@@ -182,4 +177,21 @@ int main(int argc, char** argv) {
     std::printf("gauge-panel: wrote %s (%d x %d, %zu gauges)\n", request.output.c_str(), picture.width,
                 picture.height, panel.gauges().size());
     return ReportFaults(panel, kExitWritten);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!InOwnConsoleWindow()) return DrawPanel(args);
+    // Started from Explorer: a double-click shows how to use it rather than a complaint, and the
+    // window stays open until a key, whatever ran.
+    int status = kExitUsage;
+    if (args.empty()) {
+        std::fputs(kPanelUsage, stdout);
+        std::fputs(kRunFromCommandPrompt, stdout);
+    } else {
+        status = DrawPanel(args);
+    }
+    HoldOwnConsoleWindow();
+    return status;
 }

@@ -1,9 +1,11 @@
-// The module the workbench shows, kept running across rebuilds. It loads a private copy of the
-// module file (private_copies.h), checks it as gauge-preview does, and lives one of its gauges on
-// the drawing host, a frame at a time. A new build replaces the running one only once it has
+// What the workbench shows, kept running across rebuilds: one module's gauge (a panel of one), or a
+// whole panel configuration with every gauge it names alive at once. It loads private copies of the
+// module files (private_copies.h), checks them as gauge-preview and gauge-panel do, and draws a
+// frame at a time on the drawing host. A new build replaces the running one only once it has
 // installed cleanly; until then the last good build runs on and the last good picture stays, and
 // message() says what is wrong with the new one. A gauge that faults is stopped, and message() says
-// where and how; Load() starts it again from the file.
+// where and how; on a panel the others go on, the stopped one's last picture marked. Load() starts
+// everything again from the files.
 #pragma once
 
 #include <cstdint>
@@ -11,30 +13,36 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "drawing_life.h"
-#include "drawing_panel.h"
+#include "animated_png.h"
 #include "frame_report.h"
-#include "gauge_module.h"
 #include "mouse_regions.h"
+#include "panel.h"
 #include "private_copies.h"
 
 class GaugeSession {
 public:
-    // `original` is the module file as the user named it (messages name it so).
-    explicit GaugeSession(std::string original);
+    // `original` is the module file, or a panel file (a name ending in .cfg), as the user named it
+    // (messages name it so); a panel's modules are looked for in `gauge_folders` first.
+    explicit GaugeSession(std::string original, std::vector<std::string> gauge_folders = {});
     ~GaugeSession();
     GaugeSession(const GaugeSession&) = delete;
     GaugeSession& operator=(const GaugeSession&) = delete;
 
-    // Loads the file as it is now. True when it replaced what ran before (or started the first
-    // build); false when it cannot be used, with message() saying why and the last good build, if
-    // any, running on.
-    bool Load();
+    bool is_panel() const { return is_panel_; }
 
-    enum class State { kWaiting, kRunning, kStopped };  // no good build yet / a gauge runs / faulted
+    // Loads the files as they are now. True when they replaced what ran before (or started the
+    // first build); false when they cannot be used, with message() saying why and the last good
+    // build, if any, running on.
+    bool Load();
+    // The files whose change is a rebuild: the module, or the panel file and each module it names.
+    std::vector<std::string> watched_files() const;
+
+    // No good build yet / some gauge runs / every gauge faulted.
+    enum class State { kWaiting, kRunning, kStopped };
     State state() const;
     // What the user must know, or "" when all is well: why a build cannot be used, or which call
     // faulted. Several lines.
@@ -42,54 +50,63 @@ public:
     // How often Load() has been called, and the time of day it last replaced the build ("14:03:22").
     int loads() const { return loads_; }
     const std::string& loaded_at() const { return loaded_at_; }
-    // The private copy the running build was loaded from, and the folder of every copy.
-    const std::string& loaded_from() const { return copy_; }
+    // The private copy the running module was loaded from (a panel's first), and the folder of
+    // every copy.
+    std::string loaded_from() const;
     const std::string& copies_folder() const { return copies_.folder(); }
 
-    // The gauges of the running build's Linkage, by name, and which one runs.
+    // A module: the gauges of its Linkage, by name, and which one runs; choosing another restarts
+    // the module's life on it, and the choice is kept across rebuilds. A panel: its gauges, by line
+    // ("tarvik!Altimeter (panel.cfg:14)"), and which one the report and the mouse areas are of.
     std::vector<std::string> gauge_names() const;
     size_t gauge_index() const { return gauge_index_; }
-    // Restarts the build's life on another of its gauges; the choice is kept across rebuilds.
     void ChooseGauge(size_t index);
     // Asked for before the first Load(): the gauge to start with (kept to the module's count).
     void PreferGauge(size_t index) { gauge_index_ = index; }
 
-    // One frame: `values` set, update, generate and draw, every callback under `word`; for another
-    // word than 0x027F, each callback also called once more under 0x027F for the report. False
-    // when nothing runs or the gauge faulted (then message() names the call).
+    // One frame: `values` set, every running gauge updated, generated and drawn, every callback
+    // under `word`; for another word than 0x027F, the chosen gauge's callbacks also called once more
+    // under 0x027F for the report. False when nothing runs, or a module's one gauge faulted (then
+    // message() names the call); a panel draws on with a gauge stopped.
     struct FrameSeconds {
-        double gauge = 0;      // the frame on the drawing host: callbacks and drawing
+        double gauge = 0;      // the frame on the drawing host: callbacks, drawing, composing
         double reference = 0;  // the callbacks again under 0x027F
     };
     bool DrawFrame(const std::map<uint32_t, double>& values, uint16_t word, FrameReport& report,
                    FrameSeconds* seconds = nullptr);
-    // The last picture a good build drew; empty before the first frame.
+    // The last picture a good build drew (a panel's windows as one); empty before the first frame.
     const Picture& picture() const { return picture_; }
 
-    // The tokens the running gauge has read: needle sources, variables it initialised or refreshed.
+    // The tokens the running gauges have read: needle sources, variables initialised or refreshed.
     std::set<uint32_t> tokens_read() const;
-    // The running gauge's mouse regions; `problem` set when its list cannot be read.
+    // The chosen gauge's mouse regions, in its own pixels, and where the gauge lies in the picture:
+    // its place and its own size, so that a view can draw them scaled and moved onto it.
     const std::vector<MouseRegion>& mouse_regions() const { return regions_; }
     const std::string& mouse_problem() const { return mouse_problem_; }
+    RECT mouse_place() const;
+    SIZE mouse_gauge_size() const;
 
-    // Runs `work` with the running gauge's life ended and its module and header handed over (the
-    // drawing host has one panel at a time, and `work` may need it); the life starts again after.
-    // False, doing nothing, when no good build is loaded.
-    bool WithGaugeStopped(const std::function<void(const GaugeModule&, const GaugeHeader&)>& work);
+    // The scenario drawn frame by frame with the running build, as gauge-preview (for a module) or
+    // gauge-panel (for a panel) writes it under 0x027F: each frame handed to `sink`. False with
+    // `error` when nothing runs, a module's gauge faulted, or the sink refused.
+    bool DrawScenario(const Scenario& scenario, int fps, const std::map<uint32_t, double>& base_values,
+                      std::optional<uint32_t> panel,
+                      const std::function<bool(const AnimationFrame& frame, std::string& error)>& sink,
+                      std::string& error, const std::function<void(size_t done, size_t total)>& progress);
 
 private:
-    void StartLife();
-    void StopLife();
     void ReadMouseList();
-    // `text` with the private copy's path put back to the original's.
-    std::string AsOriginal(std::string text, const std::string& copy) const;
+    // Messages with each private copy's path put back to the original's.
+    std::string AsOriginal(std::string text, const std::map<std::string, std::string>& copies) const;
+    // The faults of the stopped gauges, said as the user must read them.
+    std::string FaultMessage() const;
 
     std::string original_;
+    std::vector<std::string> gauge_folders_;
+    bool is_panel_ = false;
     PrivateCopies copies_;
-    std::string copy_;  // the running build's copy
-    std::unique_ptr<GaugeModule> module_;
-    std::unique_ptr<DrawingPanel> panel_;
-    std::unique_ptr<GaugeLife> life_;
+    std::unique_ptr<Panel> panel_;
+    std::map<std::string, std::string> copy_of_;  // the running build's copies: copy -> original
     size_t gauge_index_ = 0;
     std::string message_;
     int loads_ = 0;

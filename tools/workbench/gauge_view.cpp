@@ -104,9 +104,11 @@ void GaugeView::SetZoom(int zoom) {
     InvalidateRect(window_, nullptr, FALSE);
 }
 
-void GaugeView::SetRegions(const std::vector<MouseRegion>& regions, bool shown) {
+void GaugeView::SetRegions(const std::vector<MouseRegion>& regions, bool shown, RECT place, SIZE gauge_size) {
     regions_ = regions;
     regions_shown_ = shown;
+    region_place_ = place;
+    region_gauge_ = gauge_size;
     if (hovered_ >= int(regions_.size()) || !shown) {
         hovered_ = -1;
         if (on_hover) on_hover(-1);
@@ -202,13 +204,31 @@ void GaugeView::Scroll(int bar, int request) {
     InvalidateRect(window_, nullptr, FALSE);
 }
 
+RECT GaugeView::RegionPlace() const {
+    if (region_place_.right > region_place_.left && region_place_.bottom > region_place_.top) return region_place_;
+    return {0, 0, width_, height_};
+}
+
+SIZE GaugeView::RegionGauge() const {
+    if (region_gauge_.cx > 0 && region_gauge_.cy > 0) return region_gauge_;
+    RECT place = RegionPlace();
+    return {place.right - place.left, place.bottom - place.top};
+}
+
 void GaugeView::Hover(int x, int y) {
     int region = -1;
     if (regions_shown_) {
         POINT origin = Origin();
-        int gx = x - origin.x, gy = y - origin.y;
-        if (gx >= 0 && gy >= 0)
-            region = RegionAt(regions_, gx / zoom_, gy / zoom_, width_, height_);
+        RECT place = RegionPlace();
+        SIZE gauge = RegionGauge();
+        int px = (x - origin.x) / zoom_, py = (y - origin.y) / zoom_;
+        if (x >= origin.x && y >= origin.y && px >= place.left && py >= place.top && px < place.right &&
+            py < place.bottom) {
+            // The picture's pixel as a pixel of the gauge, which may be drawn scaled.
+            int gx = int(int64_t(px - place.left) * gauge.cx / (place.right - place.left));
+            int gy = int(int64_t(py - place.top) * gauge.cy / (place.bottom - place.top));
+            region = RegionAt(regions_, gx, gy, gauge.cx, gauge.cy);
+        }
     }
     if (region == hovered_) return;
     hovered_ = region;
@@ -249,15 +269,23 @@ void GaugeView::Paint(HDC dc, const RECT& client) {
 
 void GaugeView::PaintRegions(HDC dc, POINT origin) {
     HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    RECT place = RegionPlace();
+    SIZE gauge = RegionGauge();
+    // A gauge pixel's edge on the screen: scaled to its place in the picture, then zoomed.
+    auto screen_x = [&](int gx) {
+        return origin.x + int((place.left + double(gx) * (place.right - place.left) / gauge.cx) * zoom_ + 0.5);
+    };
+    auto screen_y = [&](int gy) {
+        return origin.y + int((place.top + double(gy) * (place.bottom - place.top) / gauge.cy) * zoom_ + 0.5);
+    };
     for (size_t i = 0; i < regions_.size(); ++i) {
         const MouseRegion& region = regions_[i];
-        MouseBox area = region.AreaOn(width_, height_);
+        MouseBox area = region.AreaOn(gauge.cx, gauge.cy);
         // Each level of nesting drawn two pixels further in, so that a region that shares its
         // edges with the one it lies in still shows as a box of its own.
         int inset = 2 * region.depth;
-        RECT box = {origin.x + area.x * zoom_ + inset, origin.y + area.y * zoom_ + inset,
-                    origin.x + (area.x + area.w) * zoom_ - inset,
-                    origin.y + (area.y + area.h) * zoom_ - inset};
+        RECT box = {screen_x(area.x) + inset, screen_y(area.y) + inset, screen_x(area.x + area.w) - inset,
+                    screen_y(area.y + area.h) - inset};
         COLORREF colour = kRegionColours[region.depth % std::size(kRegionColours)];
         bool hovered = int(i) == hovered_;
         HPEN pen = CreatePen(PS_SOLID, hovered ? 3 : 1, colour);

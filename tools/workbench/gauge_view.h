@@ -35,7 +35,10 @@ public:
     bool SetPicture(const Picture& picture);
     void SetZoom(int zoom);
     int zoom() const { return zoom_; }
-    void SetRegions(const std::vector<MouseRegion>& regions, bool shown);
+    // The regions of a gauge of `gauge_size` pixels that lies at `place` in the picture (scaled to
+    // it, on a panel); an empty place is the whole picture, the gauge at its own size.
+    void SetRegions(const std::vector<MouseRegion>& regions, bool shown, RECT place = {0, 0, 0, 0},
+                    SIZE gauge_size = {0, 0});
     int hovered() const { return hovered_; }
     // A text to show in place of a picture, while there is none.
     void SetPlaceholder(const std::wstring& text);
@@ -73,6 +76,11 @@ private:
     SIZE enlarged_size_ = {0, 0};
     POINT scroll_ = {0, 0};
     std::vector<MouseRegion> regions_;
+    RECT region_place_ = {0, 0, 0, 0};
+    SIZE region_gauge_ = {0, 0};
+    // The place and the gauge's own size the regions are drawn with: the whole picture by default.
+    RECT RegionPlace() const;
+    SIZE RegionGauge() const;
     bool regions_shown_ = false;
     int hovered_ = -1;
     std::wstring placeholder_;

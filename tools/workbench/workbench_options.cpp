@@ -10,11 +10,14 @@
 const char kWorkbenchUsage[] =
     "usage: gauge-workbench MODULE.gau [--set TOKEN=VALUE]... [--zoom N] [--panel RRGGBB]\n"
     "                      [--checkerboard] [--gauge N] [--mouse-areas] [--control-word WORD]\n"
-    "                      [--scenario FILE]\n"
+    "                      [--scenario FILE [--fps N]]\n"
+    "       gauge-workbench PANEL.cfg [--gauges DIR]... [the same options]\n"
     "\n"
     "Opens a window that draws the gauge module's gauge with the stand-in host, as gauge-preview\n"
     "draws it, and redraws it as its variables change, from the window's own controls or from a\n"
     "scenario. It loads a private copy of the module and reloads it whenever the file changes.\n"
+    "Given a panel file, it does the same for every gauge the panel names, all alive at once, laid on\n"
+    "the panel's background as gauge-panel lays them; a module rebuilt restarts the panel.\n"
     "\n"
     "  --set TOKEN=VALUE     host variable TOKEN starts at VALUE (a decimal number, nan, inf, -inf)\n"
     "  --zoom N              whole pixels 1 to 4 times their size (default 1)\n"
@@ -25,8 +28,11 @@ const char kWorkbenchUsage[] =
     "  --control-word WORD   the x87 control word callbacks are called with: 0x027F (default),\n"
     "                        0x037F or 0x007F\n"
     "  --scenario FILE       open a scenario to play (see the README for the format)\n"
+    "  --fps N               frames per second of an exported animation, 1 to 100 (default 30)\n"
+    "  --gauges DIR          a panel's modules are looked for in DIR first (may be given again)\n"
     "\n"
-    "MODULE may be a bare file name of a module built in this tree (e.g. tarvik.gau).\n"
+    "MODULE may be a bare file name of a module built in this tree (e.g. tarvik.gau); a panel's\n"
+    "modules are looked for beside it and in this tree's modules too.\n"
     "Exit status: 0 when the window is closed, 2 when the command line is wrong.\n";
 
 const std::vector<ControlWordChoice>& ControlWordChoices() {
@@ -117,6 +123,17 @@ bool ParseWorkbenchOptions(const std::vector<std::string>& args, WorkbenchOption
         } else if (arg == "--scenario") {
             if (!needs_value(i)) return false;
             options.scenario = args[++i];
+        } else if (arg == "--fps") {
+            if (!needs_value(i)) return false;
+            uint32_t fps = 0;
+            if (!ParseToken(args[++i], fps) || fps < 1 || fps > 100) {
+                error = "--fps " + args[i] + ": expected a whole number from 1 to 100";
+                return false;
+            }
+            options.fps = int(fps);
+        } else if (arg == "--gauges") {
+            if (!needs_value(i)) return false;
+            options.gauges.push_back(args[++i]);
         } else if (!arg.empty() && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -129,6 +146,13 @@ bool ParseWorkbenchOptions(const std::vector<std::string>& args, WorkbenchOption
     }
     if (options.module.empty()) {
         error = "no module given";
+        return false;
+    }
+    bool panel = options.module.size() > 4 &&
+                 std::equal(options.module.end() - 4, options.module.end(), ".cfg",
+                            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    if (!options.gauges.empty() && !panel) {
+        error = "--gauges says where a panel's modules are: give a panel file (PANEL.cfg)";
         return false;
     }
     return true;

@@ -9,7 +9,9 @@
 #include <vector>
 
 struct WorkbenchOptions {
-    std::string module;                 // as given; a bare name is looked up among the built modules
+    std::string module;                 // as given; a bare name is looked up among the built modules;
+                                        // a name ending in .cfg is a panel file
+    std::vector<std::string> gauges;    // --gauges: folders a panel's modules are looked for in first
     std::map<uint32_t, double> values;  // --set
     int zoom = 1;                       // 1 to 4
     uint32_t panel = 0x505860;          // 0xRRGGBB under the see-through parts
@@ -18,6 +20,7 @@ struct WorkbenchOptions {
     bool mouse_areas = false;
     uint16_t control_word = 0x027F;
     std::string scenario;               // a scenario file to open, or ""
+    int fps = 30;                       // the frames per second an exported animation is drawn at
     bool help = false;
 };
 

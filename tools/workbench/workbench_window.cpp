@@ -76,8 +76,7 @@ std::wstring Seconds(double seconds, int decimals) {
 WorkbenchWindow::WorkbenchWindow(const std::string& path, const WorkbenchOptions& options)
     : path_(path),
       options_(options),
-      session_(path),
-      watch_(path),
+      session_(path, options.gauges),
       values_(options.values),
       word_(options.control_word),
       zoom_(options.zoom),
@@ -196,7 +195,7 @@ void WorkbenchWindow::MakeControls() {
     Control(TRACKBAR_CLASSW, L"", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, kScenarioScrub);
     Control(L"STATIC", L"", SS_LEFT, kScenarioTime);
     Control(L"STATIC", L"frames per second", SS_RIGHT | SS_CENTERIMAGE, label++);
-    Control(L"EDIT", L"30", ES_NUMBER | WS_TABSTOP, kScenarioFpsBox, WS_EX_CLIENTEDGE);
+    Control(L"EDIT", std::to_wstring(options_.fps).c_str(), ES_NUMBER | WS_TABSTOP, kScenarioFpsBox, WS_EX_CLIENTEDGE);
     Control(L"BUTTON", L"Export animation\u2026", BS_PUSHBUTTON | WS_TABSTOP, kScenarioExportButton);
 
     Control(L"STATIC", L"What the gauge did in the frame on screen", SS_LEFT, kReportHeading);
@@ -365,9 +364,24 @@ double WorkbenchWindow::ValueOf(uint32_t token) const {
 // ---- the module -------------------------------------------------------------------------------
 
 void WorkbenchWindow::Reload() {
-    watch_.Accept();
+    for (FileWatch& watch : watches_) watch.Accept();
     if (session_.Load()) ForgetReport();
     AfterLoad();
+}
+
+void WorkbenchWindow::WatchFiles() {
+    std::vector<std::string> files = session_.watched_files();
+    std::vector<std::string> watched;
+    for (const FileWatch& watch : watches_) watched.push_back(watch.path());
+    if (files == watched) return;
+    // A panel's new line names a module the last build had not: watched from now on, as it is now.
+    std::vector<FileWatch> watches;
+    for (const std::string& file : files) {
+        auto kept = std::find_if(watches_.begin(), watches_.end(), [&](const FileWatch& w) { return w.path() == file; });
+        watches.push_back(kept != watches_.end() ? *kept : FileWatch(file));
+        if (kept == watches_.end()) watches.back().Accept();
+    }
+    watches_ = std::move(watches);
 }
 
 void WorkbenchWindow::ForgetReport() {
@@ -378,6 +392,7 @@ void WorkbenchWindow::ForgetReport() {
 }
 
 void WorkbenchWindow::AfterLoad() {
+    WatchFiles();
     FillGaugeChoice();
     RebuildRowsIfNeeded();
     ShowRegions();
@@ -511,7 +526,7 @@ void WorkbenchWindow::ShowPicture() {
 }
 
 void WorkbenchWindow::ShowRegions() {
-    view_->SetRegions(session_.mouse_regions(), mouse_areas_);
+    view_->SetRegions(session_.mouse_regions(), mouse_areas_, session_.mouse_place(), session_.mouse_gauge_size());
     ShowHover(view_->hovered());
 }
 
@@ -645,29 +660,26 @@ void WorkbenchWindow::ExportScenario() {
     HWND status = controls_[kStatusBar];
     bool written = false;
     std::map<uint32_t, double> base = values_;
-    session_.WithGaugeStopped([&](const GaugeModule& module, const GaugeHeader& gauge) {
-        size_t total = FrameTimes(player_.scenario(), fps).size();
-        AnimatedPngFile animation;
-        bool begun = false;
-        auto sink = [&](const AnimationFrame& frame, std::string& why) {
-            if (!begun && !animation.Begin(output, frame.picture.width, frame.picture.height,
-                                           uint32_t(total), why))
-                return false;
-            begun = true;
-            return animation.Add(frame, why);
-        };
-        auto progress = [&](size_t done, size_t all) {
-            std::wstring text = L"exporting: frame " + std::to_wstring(done) + L" of " + std::to_wstring(all);
-            SendMessageW(status, SB_SETTEXTW, 0, LPARAM(text.c_str()));
-            UpdateWindow(status);
-        };
-        written = DrawScenario(module, gauge, player_.scenario(), fps, base, panel, sink, error,
-                               progress) &&
-                  animation.Commit(error);
-    });
+    size_t total = FrameTimes(player_.scenario(), fps).size();
+    AnimatedPngFile animation;
+    bool begun = false;
+    auto sink = [&](const AnimationFrame& frame, std::string& why) {
+        if (!begun && !animation.Begin(output, frame.picture.width, frame.picture.height, uint32_t(total), why))
+            return false;
+        begun = true;
+        return animation.Add(frame, why);
+    };
+    auto progress = [&](size_t done, size_t all) {
+        std::wstring text = L"exporting: frame " + std::to_wstring(done) + L" of " + std::to_wstring(all);
+        SendMessageW(status, SB_SETTEXTW, 0, LPARAM(text.c_str()));
+        UpdateWindow(status);
+    };
+    written = session_.DrawScenario(player_.scenario(), fps, base, panel, sink, error, progress) &&
+              animation.Commit(error);
     SetWindowTextW(name, written ? (L"wrote " + Wide(FileName(output))).c_str()
                                  : Wide("not written: " + error).c_str());
-    RequestFrame();  // the gauge's life began again: draw it anew
+    ShowMessage();
+    RequestFrame();  // the frame on screen is the window's values again
 }
 
 // ---- the rest ---------------------------------------------------------------------------------
@@ -800,7 +812,10 @@ void WorkbenchWindow::OnScroll(HWND control) {
 
 void WorkbenchWindow::OnTimer(UINT_PTR timer) {
     if (timer == kWatchTimer) {
-        if (watch_.Changed()) {
+        // Every watch is polled, so that each sees the files as they were at this poll.
+        bool changed = false;
+        for (FileWatch& watch : watches_) changed = watch.Changed() || changed;
+        if (changed) {
             if (session_.Load()) ForgetReport();
             AfterLoad();
         }

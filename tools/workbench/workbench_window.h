@@ -97,7 +97,9 @@ private:
     std::string path_;
     WorkbenchOptions options_;
     GaugeSession session_;
-    FileWatch watch_;
+    // The files whose change is a rebuild: the module, or the panel file and its modules.
+    std::vector<FileWatch> watches_;
+    void WatchFiles();
     ScenarioPlayer player_;
 
     HWND window_ = nullptr;
