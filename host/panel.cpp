@@ -168,7 +168,8 @@ bool Panel::Open(const std::string& path, const std::vector<std::string>& gauge_
             gauge.module = modules_[key].get();
             gauge.header = FindGaugeNamed(*gauge.module, line.gauge, gauge.gauge_index, why);
             if (!gauge.header) return fail(At(path, line.line) + line.module + ".gau: " + why);
-            gauge.label = line.name() + " (" + At(path, line.line).substr(0, At(path, line.line).size() - 2) + ")";
+            gauge.label = line.name() + " (" + path.substr(path.find_last_of("\\/") + 1) + ":" +
+                          std::to_string(line.line) + ")";
             // A gauge's records live in its module's own data: a second copy of the same gauge would
             // be the same records, installed twice.
             auto [first, fresh] = gauge_on.emplace(key + "|" + line.gauge, line.line);

@@ -537,3 +537,100 @@ TEST_F(WorkbenchWindowTest, ExportsTheScenarioAsTheFileGaugePreviewWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 24-bit BMP of one colour, for a panel's background.
+void WriteBackground(const std::string& path, int width, int height, uint32_t colour) {
+    int stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + DWORD(stride * height);
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    std::string rows(size_t(stride) * height, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            char* pixel = &rows[size_t(y) * stride + size_t(x) * 3];
+            pixel[0] = char(colour & 0xFF), pixel[1] = char(colour >> 8 & 0xFF), pixel[2] = char(colour >> 16 & 0xFF);
+        }
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD wrote = 0;
+    WriteFile(handle, &file, sizeof file, &wrote, nullptr);
+    WriteFile(handle, &info, sizeof info, &wrote, nullptr);
+    WriteFile(handle, rows.data(), DWORD(rows.size()), &wrote, nullptr);
+    CloseHandle(handle);
+}
+
+// What gauge-panel writes for `args` (the output file added here).
+Picture PanelPicture(const std::string& folder, std::vector<std::string> args) {
+    std::string output = folder + "panel.png";
+    DeleteFileA(output.c_str());
+    args.insert(args.end(), {"-o", output});
+    ProgramRun run = RunProgram(BinFolder() + "gauge-panel.exe", args);
+    Picture picture;
+    std::string error;
+    EXPECT_TRUE(run.status == 0 || run.status == 3) << CommandLine("gauge-panel", args) << ": " << run.output;
+    EXPECT_TRUE(LoadPicture(output, picture, error)) << error;
+    return picture;
+}
+
+}  // namespace
+
+// A panel in the window: every gauge alive at once, the picture on screen what gauge-panel writes;
+// one gauge faulting while the other goes on, its last picture marked; its module rebuilt, the
+// panel running whole again.
+TEST_F(WorkbenchWindowTest, APanelShowsEveryGaugeAliveAtOnceAndAGaugeThatFaultsStopsAlone) {
+    WriteBackground(folder + "background.bmp", 660, 320, 0x3A3E44);
+    ASSERT_TRUE(CopyFileA((Modules() + "tarvik.gau").c_str(), (folder + "tarvik.gau").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(Fixture("fault-fixtures", "late_fault.gau").c_str(), (folder + "late.gau").c_str(), FALSE));
+    std::string panel = folder + "panel.cfg";
+    HANDLE file = CreateFileA(panel.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    std::string text = "[Window00]\nfile=background.bmp\ngauge00=tarvik!Altimeter, 6, 6\ngauge01=late!Late fault, 330, 6, 300\n";
+    DWORD wrote = 0;
+    WriteFile(file, text.data(), DWORD(text.size()), &wrote, nullptr);
+    CloseHandle(file);
+
+    Start({panel, "--set", "335=2", "--set", "74=500"});
+    EXPECT_EQ(workbench->row_tokens(), (std::vector<uint32_t>{74, 335, 342})) << "every gauge's variables";
+    EXPECT_TRUE(IsWindowEnabled(workbench->control(kGaugeChoice))) << "a choice of the two for the report";
+    Picture at_500 = PanelPicture(folder, {panel, "--set", "335=2", "--set", "74=500"});
+    ExpectOnScreen(Visible(at_500), "panel-opened");
+
+    // Past what the late gauge draws: it faults and stops, the altimeter goes on.
+    workbench->Type(workbench->row(74, kRowBox), "2000");
+    std::string message = Message();
+    EXPECT_NE(message.find("late!Late fault (panel.cfg:4): gauge \"Late fault\": element 3 (needle, bitmap 8192): "
+                           "value callback: access violation"), std::string::npos) << message;
+    EXPECT_EQ(workbench->state(), 1) << "the panel runs on";
+    Picture at_2000 = PanelPicture(folder, {panel, "--set", "335=2", "--set", "74=2000"});
+    Picture shot;
+    std::string error;
+    ASSERT_TRUE(Screenshot(shot, error)) << error;
+    // The message above the view leaves it less room: what it shows of the panel.
+    Picture expected = Visible(at_2000);
+    Picture shown = Crop(shot, workbench->picture_origin(), expected.width, expected.height);
+    ASSERT_GE(expected.height, 200) << "the view shows too little of the panel to judge";
+    EXPECT_EQ(PixelDifference(Crop(shown, {0, 0}, 320, expected.height), Crop(expected, {0, 0}, 320, expected.height)), "")
+        << "the altimeter at 2000 m";
+    int red = 0, kept = 0, counted = 0;
+    for (int y = 6; y < std::min(6 + 297, expected.height); ++y)
+        for (int x = 330; x < 630; ++x) {
+            red += shown.at(x, y) == 0xFFD02020u;
+            kept += (shown.at(x, y) & 0xFFFFFF) == (at_500.at(x, y) & 0xFFFFFF);
+            ++counted;
+        }
+    EXPECT_GT(red, counted / 10) << "the stopped gauge is not marked";
+    EXPECT_GT(kept, counted / 2) << "the stopped gauge's last picture is gone";
+
+    // Its module rebuilt (the same file written again), at a value it draws: the panel whole again.
+    workbench->Type(workbench->row(74, kRowBox), "500");
+    Replace(folder + "late.gau", Fixture("fault-fixtures", "late_fault.gau"));
+    EXPECT_EQ(Message(), "");
+    ExpectOnScreen(Visible(at_500), "panel-rebuilt");
+}
