@@ -185,6 +185,15 @@ bash scripts/with-xvfb.sh --screen 2560x2100 taskset -c "$(($(nproc) - 1))" \
   2>"$scratch/workbench.err" || { cat "$scratch/workbench.err" >&2; exit 1; }
 workbench_load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
+# ---- 2c. Panels: each gauge alone and whole panels on the drawing host -------------------------
+
+# Pinned to the last core, as the workbench's frames are.
+echo "bench: timing the drawing host's frames, alone and on panels"
+panel_load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+taskset -c "$(($(nproc) - 1))" bash scripts/wine-run.sh build/windows/bin/panel_frames.exe \
+  >"$scratch/panels.md" 2>"$scratch/panels.err" || { cat "$scratch/panels.err" >&2; exit 1; }
+panel_load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
+
 # ---- 3. BENCHMARKS.md ---------------------------------------------------------------------------
 
 # The CPU by architecture, family and model: its model name would name its maker.
@@ -223,6 +232,14 @@ commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!BENCHMARKS.
   echo "average $workbench_load_before before, $workbench_load_after after. \`bench/README.md\` says how it is measured."
   echo
   cat "$scratch/workbench.md"
+  echo
+  echo "## Panels: frames on the drawing host"
+  echo
+  echo "\`build/windows/bin/panel_frames.exe\`, pinned to one core; load average $panel_load_before"
+  echo "before, $panel_load_after after. Each frame is what the workbench and \`gauge-panel\` draw:"
+  echo "every gauge updated, generated and drawn, and the panel composed."
+  echo
+  cat "$scratch/panels.md"
   echo
   echo "## Wall time of the README's commands"
   echo

@@ -171,7 +171,7 @@ FrameSplit SplitGaugeFrame(const char* gauge, const char* file, uint32_t token,
         std::snprintf(text, sizeof text, "%.2f", ms);
         return std::string(text);
     };
-    std::string face_ms = part("drawing the face", face), needles_ms = part("turning the needles with GDI+", needles);
+    std::string face_ms = part("drawing the face", face), needles_ms = part("turning the needles", needles);
     std::string readouts_ms = part("drawing the readouts", readouts);
     std::printf("| %s | %.2f | %.3f | %.2f | %s | %s | %s |\n", gauge, whole, callbacks,
                 none - callbacks, face_ms.c_str(), needles_ms.c_str(), readouts_ms.c_str());

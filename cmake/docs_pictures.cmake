@@ -1,5 +1,6 @@
-# The README's pictures in docs/ (and the gauge guide's), drawn by the previewer from the modules just built: the contact
-# sheets (scripts/contact-sheets.sh) and the animations (scripts/docs-animations.sh). Each is a
+# The README's pictures in docs/ (and the gauge guide's), drawn by the previewer and gauge-panel
+# from the modules just built: the contact sheets (scripts/contact-sheets.sh), the animations
+# (scripts/docs-animations.sh) and the shipped panel (scripts/docs-panel.sh). Each is a
 # build step that runs only when what it is drawn from changes (the modules, the previewer, the
 # script, its scenarios), so that a build with nothing new to draw does no work. The pictures are
 # committed; a fresh clone draws them again, byte for byte the same.
@@ -31,6 +32,16 @@ foreach(animation "altimeter-climb;tarvik;altimeter-climb-metres.txt"
     COMMENT "Drawing docs/${name}.png"
     VERBATIM)
 endforeach()
-add_custom_target(docs_pictures ALL DEPENDS
+# The shipped panel, as gauge-panel lays it out.
+add_custom_command(
+  OUTPUT ${docs}/panel.png
+  COMMAND bash ${scripts}/docs-panel.sh
+  DEPENDS ${scripts}/docs-panel.sh ${CMAKE_SOURCE_DIR}/panels/demo/panel.cfg
+          ${CMAKE_SOURCE_DIR}/panels/demo/background.bmp tarvik morvel vsi starter gauge-panel
+          ${scripts}/gauge-panel
+  JOB_POOL docs_pictures
+  COMMENT "Drawing docs/panel.png"
+  VERBATIM)
+add_custom_target(docs_pictures ALL DEPENDS ${docs}/panel.png
   ${docs}/altimeter-sheet.png ${docs}/temperature-sheet.png ${docs}/vsi-sheet.png
   ${docs}/altimeter-climb.png ${docs}/temperature-ramp.png)
