@@ -20,6 +20,10 @@
 #   double_click each tool started as Explorer starts it: a console tool shows its usage until a
 #                key is pressed (and the inspector, with a file dropped on it, what it says of
 #                the file); the workbench asks for a module, and ends when that is cancelled
+#   panel        gauge-panel.exe on a panel of the author's own ("C:\My gauges\my panel\panel.cfg",
+#                its modules found with --gauges): the picture byte for byte that of
+#                scripts/gauge-panel for the same panel and values; without -o, the panel opened in
+#                the workbench's window
 #   workbench    the workbench double-clicked, a module picked in its Open dialog, and its window
 #                showing the gauge pixel for pixel as gauge-preview draws it (the screen taken
 #                with ImageMagick's import, kept as FOLDER/work/workbench.png)
@@ -134,6 +138,13 @@ set_up() {
   # A short scenario: the animation's nine frames take the same path as any longer one's.
   printf '# 0 to 1200 degrees C in two seconds\n0 144=0\n2 144=22857.14\n' >"$(unix_path "$gauges_dir")/heating up.txt"
   cp "$root/release/README.md" "$(unix_path "$gauges_dir")/notes.gau"
+  # A panel of the author's own, on the shipped panel's background: two gauges without readouts
+  # (so that no typeface of the prefix's comes into it), one scaled, its modules in "C:\My gauges".
+  mkdir -p "$(unix_path "$gauges_dir\\my panel")"
+  cp "$root/panels/demo/background.bmp" "$(unix_path "$gauges_dir\\my panel")/"
+  cp "$root/build/windows/modules/starter.gau" "$(unix_path "$gauges_dir")/starter.gau"
+  printf '[Window00]\r\nfile=background.bmp\r\ngauge00=morvel!morvel, 336, 2, 400\r\ngauge01=starter!Starter, 1090, 100\r\n' \
+    >"$(unix_path "$gauges_dir\\my panel")/panel.cfg"
 
   # A virtual display of its own, so that these windows and the other window tests' never meet.
   local display_pipe="$folder/display.pipe"
@@ -335,6 +346,40 @@ double_click() {
   done
 }
 
+panel() {
+  local scratch="$work/panel" panel_dir
+  panel_dir="$(unix_path "$gauges_dir\\my panel")"
+  mkdir -p "$scratch"
+  # The same panel through the project's command: its file and background, the modules beside it.
+  cp "$panel_dir/panel.cfg" "$panel_dir/background.bmp" "$(unix_path "$gauges_dir")/morvel.gau" \
+    "$(unix_path "$gauges_dir")/starter.gau" "$scratch/"
+  bash "$root/scripts/gauge-panel" "$scratch/panel.cfg" --set 144=11428.57 --set 74=4500 -o "$scratch/panel.png" >/dev/null ||
+    { fail "scripts/gauge-panel did not draw the picture to compare with"; return; }
+  local output
+  output="$(tool gauge-panel.exe "$gauges_dir\\my panel\\panel.cfg" --gauges "$gauges_dir" --set 144=11428.57 \
+              --set 74=4500 -o "$pictures_dir\\my panel.png" 2>&1)" || fail "gauge-panel.exe: $output"
+  echo "  $output"
+  if cmp -s "$scratch/panel.png" "$(unix_path "$pictures_dir\\my panel.png")"; then
+    ok "the panel is byte for byte the picture scripts/gauge-panel writes"
+  else fail "the panel differs from scripts/gauge-panel's picture"; fi
+
+  # Without -o: the panel live, in the workbench's window, started from the tool's own folder.
+  in_prefix timeout 60 wine "$tools_dir\\gauge-panel.exe" "$gauges_dir\\my panel\\panel.cfg" --gauges "$gauges_dir" \
+    </dev/null >/dev/null 2>&1 &
+  local live=$! window="" title=""
+  # The window is named for the panel once the panel has loaded.
+  for _ in $(seq 1 150); do
+    window="$(DISPLAY="$(cat "$folder/display")" xdotool search --name '^gauge-workbench' 2>/dev/null | head -n 1)"
+    [ -n "$window" ] && title="$(DISPLAY="$(cat "$folder/display")" xdotool getwindowname "$window" 2>/dev/null)"
+    [[ "$title" == "gauge-workbench — panel.cfg"* ]] && break
+    sleep 0.2
+  done
+  if [[ "$title" == "gauge-workbench — panel.cfg"* ]]; then ok "gauge-panel.exe without -o opened the panel: '$title'"
+  else fail "gauge-panel.exe without -o opened no workbench window on the panel (title '$title')"; fi
+  [ -n "$window" ] && DISPLAY="$(cat "$folder/display")" xdotool windowclose "$window" 2>/dev/null
+  wait "$live" 2>/dev/null
+}
+
 workbench() {
   local expected="$work/workbench-expected.png" shown
   # The gauge at the host's starting values on the workbench's panel colour, as gauge-preview
@@ -357,10 +402,10 @@ workbench() {
 case "$case_name" in
   set-up) set_up; exit 0 ;;
   take-down) take_down; exit 0 ;;
-  standalone|preview|inspect|bad_input|double_click|workbench)
+  standalone|preview|inspect|bad_input|double_click|panel|workbench)
     if [ ! -f "$folder/display" ]; then echo "no fresh prefix in $folder: the release.tools.prefix test sets it up"; exit 1; fi
     "$case_name"
     finish ;;
-  *) echo "usage: tools_in_fresh_prefix.sh FOLDER set-up|standalone|preview|inspect|bad_input|double_click|workbench|take-down" >&2
+  *) echo "usage: tools_in_fresh_prefix.sh FOLDER set-up|standalone|preview|inspect|bad_input|double_click|panel|workbench|take-down" >&2
      exit 2 ;;
 esac

@@ -39,10 +39,11 @@ std::string AskForModule() {
     wchar_t file[MAX_PATH] = L"";
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
-    dialog.lpstrFilter = L"Gauge modules (*.gau)\0*.gau\0All files (*.*)\0*.*\0";
+    dialog.lpstrFilter = L"Gauge modules and panels (*.gau, *.cfg)\0*.gau;*.cfg\0Gauge modules (*.gau)\0*.gau\0"
+                         L"Panels (*.cfg)\0*.cfg\0All files (*.*)\0*.*\0";
     dialog.lpstrFile = file;
     dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrTitle = L"Open a gauge module - gauge-workbench";
+    dialog.lpstrTitle = L"Open a gauge module - gauge-workbench";  // or a panel
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
     if (!GetOpenFileNameW(&dialog)) return "";
     int length = WideCharToMultiByte(CP_ACP, 0, file, -1, nullptr, 0, nullptr, nullptr);
