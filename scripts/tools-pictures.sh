@@ -10,6 +10,7 @@
 #   preview.png     what gauge-preview.exe writes for a contact sheet of the altimeter
 #   workbench.png   gauge-workbench.exe's window on the altimeter, its mouse areas drawn
 #   inspect.png     a Command Prompt window after gauge-inspect.exe read a renamed module
+#   panel.png       what gauge-panel.exe writes for the shipped panel, copied with its modules
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -69,9 +70,18 @@ in_prefix wine 'C:\Gauge tools\gauge-workbench.exe' 'C:\My gauges\my altimeter.g
 workbench=$!
 window="$(window_named '^gauge-workbench')"
 # The pointer over the gauge, so that the region under it is shown with its codes.
-DISPLAY="$display" xdotool mousemove --window "$window" 350 330
+DISPLAY="$display" xdotool mousemove --window "$window" 172 201
 take_window "$window" "$out/workbench.png"
 kill "$workbench" 2>/dev/null || true
+
+# The panel: the shipped one, copied with its modules as an author would lay out their own.
+demo="$prefix/drive_c/My gauges/demo panel"
+mkdir -p "$demo"
+cp panels/demo/panel.cfg panels/demo/background.bmp "$demo/"
+for module in tarvik morvel vsi starter; do cp "build/windows/modules/$module.gau" "$demo/"; done
+in_prefix wine 'C:\Gauge tools\gauge-panel.exe' 'C:\My gauges\demo panel\panel.cfg' --set 335=2 --set 74=2500 \
+  --set 342=16216 --set 144=11428.5714285714 --set 96=2.54 -o 'C:\My gauges\panel.png' </dev/null
+cp "$prefix/drive_c/My gauges/panel.png" "$out/panel.png"
 
 # The inspector in a Command Prompt, the command typed as an author types it.
 (cd "$tools" && in_prefix wine start cmd </dev/null >/dev/null 2>&1)
@@ -81,4 +91,4 @@ sleep 0.5
 DISPLAY="$display" xdotool type --delay 15 'gauge-inspect.exe "C:\My gauges\my altimeter.gau"'
 DISPLAY="$display" xdotool key Return
 take_window "$window" "$out/inspect.png"
-echo "tools-pictures: drew $out/preview.png, $out/workbench.png, $out/inspect.png"
+echo "tools-pictures: drew $out/preview.png, $out/workbench.png, $out/inspect.png, $out/panel.png"
