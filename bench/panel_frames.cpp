@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_bitmap.h"
 #include "gauge_module.h"
 #include "panel.h"
 #include "wall_clock.h"
@@ -58,29 +59,8 @@ Timing Time(Panel& panel) {
 }
 
 void WriteFlatBitmap(const std::string& path, int width, int height) {
-    int stride = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + DWORD(stride * height);
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    std::vector<char> pixels(size_t(stride) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            char* p = &pixels[size_t(y) * stride + size_t(x) * 3];
-            p[0] = 0x60, p[1] = 0x58, p[2] = 0x50;
-        }
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD wrote;
-    WriteFile(handle, &file, sizeof file, &wrote, nullptr);
-    WriteFile(handle, &info, sizeof info, &wrote, nullptr);
-    WriteFile(handle, pixels.data(), DWORD(pixels.size()), &wrote, nullptr);
-    CloseHandle(handle);
+    std::string error;
+    SaveBitmapFile(Picture(width, height, 0xFF505860u), path, error);
 }
 
 void WriteText(const std::string& path, const std::string& text) {

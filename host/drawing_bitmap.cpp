@@ -134,3 +134,32 @@ bool LoadBitmapFile(const std::string& path, Picture& picture, std::string& erro
     for (uint32_t& pixel : picture.pixels) pixel |= 0xFF000000u;
     return true;
 }
+
+bool SaveBitmapFile(const Picture& picture, const std::string& path, std::string& error) {
+    int stride = (picture.width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + DWORD(stride) * DWORD(picture.height);
+    info.biSize = sizeof info;
+    info.biWidth = picture.width;
+    info.biHeight = picture.height;  // bottom-up, as bitmaps are stored
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    std::vector<char> rows(size_t(stride) * picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            uint32_t pixel = picture.at(x, picture.height - 1 - y);
+            char* out = &rows[size_t(y) * stride + size_t(x) * 3];
+            out[0] = char(pixel & 0xFF), out[1] = char(pixel >> 8 & 0xFF), out[2] = char(pixel >> 16 & 0xFF);
+        }
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD wrote = 0;
+    bool written = handle != INVALID_HANDLE_VALUE && WriteFile(handle, &file, sizeof file, &wrote, nullptr) &&
+                   WriteFile(handle, &info, sizeof info, &wrote, nullptr) &&
+                   WriteFile(handle, rows.data(), DWORD(rows.size()), &wrote, nullptr) && wrote == rows.size();
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (!written) error = "cannot write " + path;
+    return written;
+}

@@ -24,6 +24,8 @@ struct KeyedBitmap {
 // `error` saying why, when it is not there or is not a bitmap Windows can read.
 struct Picture;
 bool LoadBitmapFile(const std::string& path, Picture& picture, std::string& error);
+// `picture` written as a 24-bit BMP file (its alpha dropped), for a panel's background.
+bool SaveBitmapFile(const Picture& picture, const std::string& path, std::string& error);
 
 // The opaque pixels of a keyed bitmap as runs along its rows, so that laying it over a canvas is a
 // copy of each run: a face is a few long runs a row.

@@ -37,13 +37,17 @@ std::unique_ptr<GaugeModule> LoadModuleAsIs(const std::string& path, std::string
         error = problem;
         return nullptr;
     }
-    auto module = std::make_unique<GaugeModule>(FullPath(path));
+    return LoadCheckedModule(FullPath(path), path, error);
+}
+
+std::unique_ptr<GaugeModule> LoadCheckedModule(const std::string& load, const std::string& named, std::string& error) {
+    auto module = std::make_unique<GaugeModule>(load);
     if (!module->loaded()) {
         error = module->error();
         return nullptr;
     }
     if (std::string problem = GaugeLayoutProblem(*module); !problem.empty()) {
-        error = path + " is not a gauge module this host can draw: " + problem;
+        error = named + " is not a gauge module this host can draw: " + problem;
         return nullptr;
     }
     return module;

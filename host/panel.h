@@ -27,6 +27,9 @@
 using ModuleLoader = std::function<std::unique_ptr<GaugeModule>(const std::string& path, std::string& error)>;
 // The file as it is: checked, loaded with LoadLibrary, its records checked as gauge-preview checks them.
 std::unique_ptr<GaugeModule> LoadModuleAsIs(const std::string& path, std::string& error);
+// The library at `load` (the file at `named`, or a copy of it), loaded and its records checked;
+// messages name `named`.
+std::unique_ptr<GaugeModule> LoadCheckedModule(const std::string& load, const std::string& named, std::string& error);
 
 // Where a panel line's module file is: in each of `folders` in turn, beside the panel file, then in
 // the build's modules folder. "" when in none, with `looked` listing where it looked.

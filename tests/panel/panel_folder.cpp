@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "child_process.h"
+#include "drawing_bitmap.h"
+#include "drawing_picture.h"
 #include "scratch_folder.h"
 
-namespace {
-template <typename T>
-void Put(std::vector<char>& bytes, T value) {
-    const char* raw = reinterpret_cast<const char*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof value);
-}
-}  // namespace
 
 PanelFolder::PanelFolder() : folder_(MakeScratchFolder("gauge-panel-test")) {}
 PanelFolder::~PanelFolder() {
@@ -46,26 +41,8 @@ void PanelFolder::Write(const std::string& name, const std::string& content) con
 }
 
 void PanelFolder::WriteBackground(const std::string& name, int width, int height, uint32_t colour) const {
-    int stride = (width * 3 + 3) & ~3;
-    std::vector<char> bytes;
-    Put<uint16_t>(bytes, 0x4D42);  // "BM"
-    Put<uint32_t>(bytes, uint32_t(14 + 40 + stride * height));
-    Put<uint32_t>(bytes, 0);
-    Put<uint32_t>(bytes, 14 + 40);
-    Put<uint32_t>(bytes, 40);
-    Put<int32_t>(bytes, width);
-    Put<int32_t>(bytes, height);
-    Put<uint16_t>(bytes, 1);
-    Put<uint16_t>(bytes, 24);
-    for (int i = 0; i < 6; ++i) Put<uint32_t>(bytes, 0);
-    std::vector<char> row(size_t(stride), 0);
-    for (int x = 0; x < width; ++x) {
-        row[size_t(x) * 3] = char(colour & 0xFF);
-        row[size_t(x) * 3 + 1] = char(colour >> 8 & 0xFF);
-        row[size_t(x) * 3 + 2] = char(colour >> 16 & 0xFF);
-    }
-    for (int y = 0; y < height; ++y) bytes.insert(bytes.end(), row.begin(), row.end());
-    Write(name, std::string(bytes.begin(), bytes.end()));
+    std::string error;
+    if (!SaveBitmapFile(Picture(width, height, 0xFF000000u | colour), File(name), error)) throw std::runtime_error(error);
 }
 
 void PanelFolder::CopyModule(const std::string& from, const std::string& name) const {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_bitmap.h"
 #include "drawing_layout_check.h"
 #include "drawing_life.h"
 #include "drawing_panel.h"
@@ -540,31 +541,10 @@ TEST_F(WorkbenchWindowTest, ExportsTheScenarioAsTheFileGaugePreviewWrites) {
 
 namespace {
 
-// A 24-bit BMP of one colour, for a panel's background.
+// A BMP of one colour, for a panel's background.
 void WriteBackground(const std::string& path, int width, int height, uint32_t colour) {
-    int stride = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + DWORD(stride * height);
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    std::string rows(size_t(stride) * height, '\0');
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            char* pixel = &rows[size_t(y) * stride + size_t(x) * 3];
-            pixel[0] = char(colour & 0xFF), pixel[1] = char(colour >> 8 & 0xFF), pixel[2] = char(colour >> 16 & 0xFF);
-        }
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD wrote = 0;
-    WriteFile(handle, &file, sizeof file, &wrote, nullptr);
-    WriteFile(handle, &info, sizeof info, &wrote, nullptr);
-    WriteFile(handle, rows.data(), DWORD(rows.size()), &wrote, nullptr);
-    CloseHandle(handle);
+    std::string error;
+    EXPECT_TRUE(SaveBitmapFile(Picture(width, height, 0xFF000000u | colour), path, error)) << error;
 }
 
 // What gauge-panel writes for `args` (the output file added here).

@@ -16,6 +16,7 @@
 #include "panel.h"
 #include "panel_command_line.h"
 #include "scenario.h"
+#include "windows_command_line.h"
 
 namespace {
 
@@ -32,24 +33,6 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
-// A Windows command line's argument, quoted so that the program started reads it back unchanged.
-std::string Quoted(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    return quoted + "\"";
-}
-
 // The panel opened live: gauge-workbench, from this program's own folder, with every argument.
 int OpenLive(const std::vector<std::string>& args) {
     char self[MAX_PATH];
@@ -57,8 +40,7 @@ int OpenLive(const std::vector<std::string>& args) {
     std::string workbench(self);
     workbench.resize(workbench.find_last_of("\\/") + 1);
     workbench += "gauge-workbench.exe";
-    std::string command = Quoted(workbench);
-    for (const std::string& arg : args) command += " " + Quoted(arg);
+    std::string command = WindowsCommandLine(workbench, args);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

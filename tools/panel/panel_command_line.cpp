@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "control_words.h"
 #include "variable_setting.h"
 
 const char kPanelUsage[] =
@@ -82,11 +83,7 @@ bool ParsePanelCommandLine(const std::vector<std::string>& args, PanelRequest& r
             fps_given = true;
         } else if (arg == "--control-word") {
             if (!needs_value(i)) return false;
-            std::string word = Lower(args[++i]);
-            if (word == "0x027f") request.control_word = 0x027F;
-            else if (word == "0x037f") request.control_word = 0x037F;
-            else if (word == "0x007f") request.control_word = 0x007F;
-            else {
+            if (!ParseControlWord(args[++i], request.control_word)) {
                 error = "--control-word " + args[i] + ": expected 0x027F, 0x037F or 0x007F";
                 return false;
             }

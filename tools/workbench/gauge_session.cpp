@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "drawing_layout_check.h"
+#include "panel.h"
 #include "wall_clock.h"
 
 namespace {
@@ -82,16 +83,7 @@ bool GaugeSession::Load() {
         std::string copy;
         if (!copies_.Make(path, copy, error)) return nullptr;
         copies[copy] = path;
-        auto module = std::make_unique<GaugeModule>(copy);
-        if (!module->loaded()) {
-            error = module->error();
-            return nullptr;
-        }
-        if (std::string problem = GaugeLayoutProblem(*module); !problem.empty()) {
-            error = path + " is not a gauge module this host can draw: " + problem;
-            return nullptr;
-        }
-        return module;
+        return LoadCheckedModule(copy, path, error);
     };
     // The new build starts beside the running one (its modules are other copies, so other libraries)
     // and replaces it only once it has started cleanly.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "control_words.h"
+
 struct WorkbenchOptions {
     std::string module;                 // as given; a bare name is looked up among the built modules;
                                         // a name ending in .cfg is a panel file
@@ -27,12 +29,5 @@ struct WorkbenchOptions {
 // False with `error` set when the arguments (program name excluded) are not a valid command.
 bool ParseWorkbenchOptions(const std::vector<std::string>& args, WorkbenchOptions& options,
                            std::string& error);
-
-// The control words the workbench offers, with what each sets.
-struct ControlWordChoice {
-    uint16_t word;
-    const char* meaning;
-};
-const std::vector<ControlWordChoice>& ControlWordChoices();
 
 extern const char kWorkbenchUsage[];
