@@ -113,6 +113,41 @@ void LayGauge(const PanelGauge& gauge, Picture& window) {
         }
 }
 
+namespace {
+
+// A gauge's own size, from its records before anything of it runs: its canvas as the drawing host
+// makes it, from the static images' bitmaps and the text boxes of its chain.
+SIZE OwnSize(const GaugeModule& module, const GaugeHeader& header) {
+    SIZE size = {1, 1};
+    for (ElementHeader* element : ChainFrom(header.top_elements->element)) {
+        PixelPair extent = {0, 0};
+        KeyedBitmap bitmap;
+        std::string error;
+        if (element->kind == kStaticImage && LoadKeyedBitmap(module.handle(), element->resource_id, bitmap, error))
+            extent = {bitmap.width, bitmap.height};
+        if (element->kind == kString) {
+            const BoxSize& box = reinterpret_cast<const StringElement*>(element)->box;
+            extent = {box.width, box.height};
+        }
+        size.cx = std::max<LONG>(size.cx, element->position.x + extent.x);
+        size.cy = std::max<LONG>(size.cy, element->position.y + extent.y);
+    }
+    return size;
+}
+
+// Where a gauge line puts a gauge of `own` size: at X, Y, its own size unless the line gives a width
+// (and perhaps a height).
+RECT PlaceOf(const PanelGaugeLine& line, SIZE own) {
+    int width = own.cx, height = own.cy;
+    if (line.width > 0) {
+        height = line.height > 0 ? line.height : std::max(1, int(std::lround(double(height) * line.width / width)));
+        width = line.width;
+    }
+    return {line.x, line.y, line.x + width, line.y + height};
+}
+
+}  // namespace
+
 Panel::Panel() = default;
 Panel::~Panel() { Close(); }
 
@@ -185,10 +220,11 @@ bool Panel::Open(const std::string& path, const std::vector<std::string>& gauge_
             gauges_.push_back(std::move(gauge));
         }
     }
-    if (!StartGauges(error)) return fail(error);
-    // Each gauge within its window's background; overlaps drawn in number order, with a warning.
+    // Each gauge within its window's background, before any of them runs; overlaps drawn in number
+    // order, with a warning.
     for (size_t i = 0; i < gauges_.size(); ++i) {
-        const PanelGauge& gauge = gauges_[i];
+        PanelGauge& gauge = gauges_[i];
+        gauge.place = PlaceOf(gauge.line, OwnSize(*gauge.module, *gauge.header));
         const PanelWindow& window = windows_[gauge.window];
         if (gauge.place.left < 0 || gauge.place.top < 0 || gauge.place.right > window.width ||
             gauge.place.bottom > window.height)
@@ -208,6 +244,7 @@ bool Panel::Open(const std::string& path, const std::vector<std::string>& gauge_
                                     " pixels; it is drawn over it");
         }
     }
+    if (!StartGauges(error)) return fail(error);
     for (size_t w = 0; w < windows_.size(); ++w) Compose(windows_[w], w);
     return true;
 }
@@ -225,6 +262,7 @@ bool Panel::OpenOne(const std::string& path, size_t index, const ModuleLoader& l
     gauge.module = module.get();
     gauge.header = headers[gauge.gauge_index];
     gauge.label = GaugeNameOf(*gauge.header);
+    gauge.place = PlaceOf(gauge.line, OwnSize(*gauge.module, *gauge.header));
     modules_[FullPath(path)] = std::move(module);
     gauges_.push_back(std::move(gauge));
     windows_.push_back({});
@@ -238,29 +276,6 @@ bool Panel::OpenOne(const std::string& path, size_t index, const ModuleLoader& l
     return true;
 }
 
-namespace {
-
-// A gauge's own size when it drew nothing (it faulted before its first picture): its canvas as the
-// drawing host would make it, from the static images' bitmaps and the text boxes of its chain.
-SIZE OwnSize(const GaugeModule& module, const GaugeHeader& header) {
-    SIZE size = {1, 1};
-    for (ElementHeader* element : ChainFrom(header.top_elements->element)) {
-        PixelPair extent = {0, 0};
-        KeyedBitmap bitmap;
-        std::string error;
-        if (element->kind == kStaticImage && LoadKeyedBitmap(module.handle(), element->resource_id, bitmap, error))
-            extent = {bitmap.width, bitmap.height};
-        if (element->kind == kString) {
-            const BoxSize& box = reinterpret_cast<const StringElement*>(element)->box;
-            extent = {box.width, box.height};
-        }
-        size.cx = std::max<LONG>(size.cx, element->position.x + extent.x);
-        size.cy = std::max<LONG>(size.cy, element->position.y + extent.y);
-    }
-    return size;
-}
-
-}  // namespace
 
 bool Panel::SwitchGauge(size_t index, std::string& error) {
     if (gauges_.size() != 1 || gauges_[0].line.line) return false;
@@ -272,6 +287,7 @@ bool Panel::SwitchGauge(size_t index, std::string& error) {
     gauge.gauge_index = index;
     gauge.header = headers[index];
     gauge.label = GaugeNameOf(*gauge.header);
+    gauge.place = PlaceOf(gauge.line, OwnSize(*gauge.module, *gauge.header));
     if (!StartGauges(error)) return false;
     windows_[0].width = gauge.place.right;
     windows_[0].height = gauge.place.bottom;
@@ -294,18 +310,10 @@ bool Panel::StartGauges(std::string& error) {
                 error += (gauge.line.line ? "\n  " : "\n") + problem;
             return false;
         }
-        // Its place: at X, Y, its own size unless the line gives a width (and perhaps a height).
+        // Drawn at its place's size where that is not its own.
         SIZE own = gauge.drawing->elements().empty() ? OwnSize(*gauge.module, *gauge.header) : gauge.drawing->own_size();
-        int width = own.cx, height = own.cy;
-        if (gauge.line.width > 0) {
-            height = gauge.line.height > 0
-                         ? gauge.line.height
-                         : std::max(1, int(std::lround(double(height) * gauge.line.width / width)));
-            width = gauge.line.width;
-        }
-        gauge.place = {gauge.line.x, gauge.line.y, gauge.line.x + width, gauge.line.y + height};
-        // It draws at its place's size.
-        if (width != own.cx || height != own.cy) gauge.drawing->DrawAtSize({width, height});
+        if (gauge.place.right - gauge.place.left != own.cx || gauge.place.bottom - gauge.place.top != own.cy)
+            gauge.drawing->DrawAtSize({gauge.place.right - gauge.place.left, gauge.place.bottom - gauge.place.top});
     }
     module_at_fault_ = false;
     return true;
