@@ -3,8 +3,7 @@
 // sender sends, a burst in bounded polls.
 #include <gtest/gtest.h>
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include <windows.h>
 
 #include <cmath>
 #include <map>
@@ -13,6 +12,7 @@
 
 #include "feed.h"
 #include "feed_socket.h"
+#include "udp_sender.h"
 
 namespace {
 
@@ -171,31 +171,6 @@ TEST(FeedAddresses, PortAloneListensOnLoopbackAndBadOnesAreNamed) {
     }
 }
 
-// A test sender on loopback.
-class Sender {
-public:
-    explicit Sender(uint16_t port) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        socket_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        to_.sin_family = AF_INET;
-        to_.sin_port = htons(port);
-        inet_pton(AF_INET, "127.0.0.1", &to_.sin_addr);
-    }
-    ~Sender() {
-        closesocket(socket_);
-        WSACleanup();
-    }
-    void Send(const std::string& bytes) const {
-        sendto(socket_, bytes.data(), int(bytes.size()), 0, reinterpret_cast<const sockaddr*>(&to_),
-               sizeof to_);
-    }
-
-private:
-    SOCKET socket_;
-    sockaddr_in to_{};
-};
-
 // Opens a feed socket on a free port of loopback.
 uint16_t OpenOnFreePort(FeedSocket& socket) {
     for (uint16_t port = 47310; port < 47400; ++port) {
@@ -224,7 +199,7 @@ TEST(FeedSocketOnLoopback, TakesWhatATestSenderSendsAndABurstInBoundedPolls) {
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
 
     FeedState feed(ReadByAltimeter);
-    Sender sender(port);
+    UdpSender sender(port);
     sender.Send("1 74=2500 342=16212\n");
     sender.Send("2 74=oops\n");
     sender.Send(std::string(kMaxDatagramBytes + 100, '1'));

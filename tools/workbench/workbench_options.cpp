@@ -10,7 +10,7 @@
 const char kWorkbenchUsage[] =
     "usage: gauge-workbench MODULE.gau [--set TOKEN=VALUE]... [--zoom N] [--panel RRGGBB]\n"
     "                      [--checkerboard] [--gauge N] [--mouse-areas] [--control-word WORD]\n"
-    "                      [--scenario FILE]\n"
+    "                      [--scenario FILE] [--feed udp:[ADDRESS:]PORT]\n"
     "\n"
     "Opens a window that draws the gauge module's gauge with the stand-in host, as gauge-preview\n"
     "draws it, and redraws it as its variables change, from the window's own controls or from a\n"
@@ -25,6 +25,8 @@ const char kWorkbenchUsage[] =
     "  --control-word WORD   the x87 control word callbacks are called with: 0x027F (default),\n"
     "                        0x037F or 0x007F\n"
     "  --scenario FILE       open a scenario to play (see the README for the format)\n"
+    "  --feed udp:PORT       take values live from datagrams of scenario lines sent to PORT on\n"
+    "                        127.0.0.1 (udp:ADDRESS:PORT listens on ADDRESS instead)\n"
     "\n"
     "MODULE may be a bare file name of a module built in this tree (e.g. tarvik.gau).\n"
     "Exit status: 0 when the window is closed, 2 when the command line is wrong.\n";
@@ -117,6 +119,15 @@ bool ParseWorkbenchOptions(const std::vector<std::string>& args, WorkbenchOption
         } else if (arg == "--scenario") {
             if (!needs_value(i)) return false;
             options.scenario = args[++i];
+        } else if (arg == "--feed") {
+            if (!needs_value(i)) return false;
+            FeedAddress address;
+            std::string why;
+            if (!ParseFeedAddress(args[++i], address, why)) {
+                error = "--feed " + why;
+                return false;
+            }
+            options.feed = address;
         } else if (!arg.empty() && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "feed_socket.h"
+
 struct WorkbenchOptions {
     std::string module;                 // as given; a bare name is looked up among the built modules
     std::map<uint32_t, double> values;  // --set
@@ -18,6 +20,7 @@ struct WorkbenchOptions {
     bool mouse_areas = false;
     uint16_t control_word = 0x027F;
     std::string scenario;               // a scenario file to open, or ""
+    std::optional<FeedAddress> feed;    // --feed: a live feed to listen to
     bool help = false;
 };
 

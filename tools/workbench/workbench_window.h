@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "feed_link.h"
 #include "file_watch.h"
 #include "frame_report.h"
 #include "gauge_session.h"
@@ -76,6 +77,9 @@ private:
     void ShowHover(int region);
     void ShowStatus();
 
+    // The live feed, when there is one: polled on its timer, its values applied as a scenario's.
+    void ApplyFeed();
+
     void OpenScenario(const std::string& path);
     void ApplyScenario();
     void EnableScenarioControls();
@@ -91,6 +95,7 @@ private:
     GaugeSession session_;
     FileWatch watch_;
     ScenarioPlayer player_;
+    std::unique_ptr<FeedLink> feed_;
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
@@ -115,6 +120,7 @@ private:
     bool timed_ = false;       // the pending frame comes from a change that can be timed
     int timed_frames_ = 0;
     int frames_ = 0;
+    int paints_ = 0;           // frames that reached the screen
     FrameReport report_;
     bool has_report_ = false;
     // The last frame's times in seconds: from the change to after its paint, and its parts.
