@@ -90,6 +90,10 @@ bool FeedSocket::Open(const FeedAddress& address, std::string& error) {
     return true;
 }
 
+bool FeedSocket::NotifyOnArrival(void* window, unsigned message) {
+    return open() && WSAAsyncSelect(SOCKET(socket_), HWND(window), message, FD_READ) == 0;
+}
+
 int FeedSocket::Poll(FeedState& feed, double now) {
     if (!open()) return 0;
     // One byte more than a datagram may hold: a datagram that fills it is oversized.

@@ -31,6 +31,9 @@ public:
     // Binds the port; false with `error` naming the address and why (in use, not this machine's).
     bool Open(const FeedAddress& address, std::string& error);
     bool open() const;
+    // Has Windows post `message` to `window` whenever a datagram arrives, so that the window can
+    // poll at once rather than at its timer's next tick (which Windows may round up to 10-16 ms).
+    bool NotifyOnArrival(void* window, unsigned message);
     // Takes what has arrived, at most kDatagramsPerPoll datagrams, into `feed`; `now` is the time
     // given to each. Returns how many it took.
     int Poll(FeedState& feed, double now);

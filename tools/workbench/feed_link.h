@@ -1,4 +1,4 @@
-// The workbench's live feed (--feed udp:PORT): the socket polled on the window's timer, the values
+// The workbench's live feed (--feed udp:PORT): the socket polled on the window's timer and as datagrams arrive, the values
 // it brings applied as a playing scenario's are, and one line of status with the feed's counts and
 // "STALE" while the sender is silent. The window calls Poll() on its timer and shows StatusText().
 #pragma once
@@ -17,6 +17,8 @@ public:
     // status line, and the window goes on without a feed.
     explicit FeedLink(const FeedAddress& address);
 
+    // `message` posted to `window` as datagrams arrive: the window polls then too.
+    void NotifyOnArrival(void* window, unsigned message) { socket_.NotifyOnArrival(window, message); }
     // The tokens the gauge reads: values for any other are counted and dropped.
     void SetTokensRead(std::set<uint32_t> tokens) { tokens_ = std::move(tokens); }
     // Takes what has arrived (a bounded number of datagrams) and marks a silent feed stale. True

@@ -24,7 +24,8 @@ constexpr UINT kWatchMilliseconds = 200;  // a rebuild is picked up within two p
 constexpr UINT_PTR kPlayTimer = 2;
 constexpr UINT kPlayMilliseconds = 15;   // a little faster than 60 Hz: the clock decides the frame
 constexpr UINT_PTR kFeedTimer = 3;
-constexpr UINT kFeedMilliseconds = 5;    // a datagram waits at most this long, as the timer allows
+constexpr UINT kFeedMilliseconds = 50;   // for a silent feed's staleness; datagrams say they came
+constexpr UINT kFeedMessage = WM_APP + 41;  // the feed's socket: a datagram has arrived
 
 constexpr int kMargin = 8;
 constexpr int kRowsWidth = 540;       // the variables and the scenario
@@ -775,6 +776,7 @@ LRESULT WorkbenchWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             if (!options_.scenario.empty()) OpenScenario(options_.scenario);
             if (options_.feed) {
                 feed_ = std::make_unique<FeedLink>(*options_.feed);
+                feed_->NotifyOnArrival(window_, kFeedMessage);
                 SetTimer(window_, kFeedTimer, kFeedMilliseconds, nullptr);
                 Layout();
             }
@@ -827,6 +829,9 @@ LRESULT WorkbenchWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         case kLayoutMessage:
             if (layout_pending_) Layout();
+            return 0;
+        case kFeedMessage:
+            if (feed_) ApplyFeed();
             return 0;
         case kQueryFrames:
             UpdateWindow(view_->window());
