@@ -185,6 +185,11 @@ bash scripts/with-xvfb.sh --screen 2560x2100 taskset -c "$(($(nproc) - 1))" \
   2>"$scratch/workbench.err" || { cat "$scratch/workbench.err" >&2; exit 1; }
 workbench_load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
+# ---- 2c. The live feed: from a datagram to the screen, and FlightGear's rates ------------------
+
+echo "bench: timing the live feed"
+bash bench/feed.sh --section-only >"$scratch/feed.md"
+
 # ---- 3. BENCHMARKS.md ---------------------------------------------------------------------------
 
 cpu="$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
@@ -222,6 +227,8 @@ commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!BENCHMARKS.
   echo "average $workbench_load_before before, $workbench_load_after after. \`bench/README.md\` says how it is measured."
   echo
   cat "$scratch/workbench.md"
+  echo
+  cat "$scratch/feed.md"
   echo
   echo "## Wall time of the README's commands"
   echo

@@ -40,8 +40,9 @@ done
 if [ -f "$folder/listening" ]; then
   echo "flight-test: starting FlightGear (its log is build/flight/flightgear-test.log)"
   # Below the windows, whose pictures the test takes from the screen.
+  # The feed goes to the test, which hands it on to the windows.
   FG_WINDOW_X=0 FG_WINDOW_Y=920 fg_start "$work/flightgear-test.log" "$FLIGHT_PROPS_PORT" 9843 \
-    "$FLIGHT_ALTIMETER_PORT:30" "$FLIGHT_TEMPERATURE_PORT:30" "$FLIGHT_CHECK_PORT:30"
+    "$FLIGHT_CHECK_PORT:30"
 fi
 wait "$readings" || status=1
 fg_stop
@@ -64,7 +65,9 @@ descendants() {
 log="$work/fly-interrupted.log"
 recording="$work/fly-interrupted.txt"
 rm -f "$recording"
-bash scripts/fly --minutes 3 --record "$recording" >"$log" 2>&1 &
+# As from a terminal: fly in a process group of its own, SIGINT not ignored (a background job of a
+# script would ignore it), and the Ctrl-C sent to the whole group.
+setsid env --default-signal=INT bash scripts/fly --minutes 3 --record "$recording" >"$log" 2>&1 &
 fly=$!
 for _ in $(seq 1 300); do
   grep -q "fly: 0:[0-9][0-9]  climb " "$log" 2>/dev/null && break
@@ -74,7 +77,7 @@ done
 sleep 15  # some flight to record
 started="$(descendants "$fly" | sort -u)"
 echo "flight-test: fly is flying with $(echo "$started" | wc -w) processes; Ctrl-C"
-kill -INT "$fly"
+kill -INT -- "-$fly"
 fly_status=0
 wait "$fly" || fly_status=$?
 sleep 5
