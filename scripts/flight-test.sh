@@ -13,7 +13,7 @@ if [ -z "${FLIGHT_TEST_DISPLAY:-}" ]; then
   source scripts/flightgear.sh
   fg_prepare
   bash scripts/wine-prefix.sh
-  FLIGHT_TEST_DISPLAY=1 exec bash scripts/with-xvfb.sh --screen 1920x1200 bash "$0"
+  FLIGHT_TEST_DISPLAY=1 exec bash scripts/with-xvfb.sh --screen 2560x1600 bash "$0"
 fi
 
 source scripts/flightgear.sh

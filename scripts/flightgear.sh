@@ -12,6 +12,7 @@ FG_BINARY="${FG_BINARY:-/usr/games/fgfs}"
 FG_DATA="${FG_DATA:-/usr/share/games/flightgear}"
 FG_PROTOCOL=gauge-feed
 fg_pid=""
+fg_mover=""  # the helper that moves FlightGear's window
 fg_props=""  # the property server's file descriptor, once connected
 
 # A free port on 127.0.0.1 for `tcp` or `udp`, from a range unlikely to be anyone's default.
@@ -69,12 +70,28 @@ fg_start() {
     --fog-fastest --visibility=8000 --geometry=800x600 \
     --prop:/sim/rendering/multithreading-mode=SingleThreaded \
     --prop:/sim/rendering/shaders/quality-level=0 --prop:/sim/rendering/shadows/enabled=false \
-    --prop:/sim/startup/xpos="${FG_WINDOW_X:-0}" --prop:/sim/startup/ypos="${FG_WINDOW_Y:-0}" \
     --prop:/sim/systems/autopilot[9]/path=Aircraft/Generic/generic-autopilot.xml \
     --telnet=socket,bi,20,127.0.0.1,"$props_port",tcp "${outputs[@]}" \
     </dev/null >"$log" 2>&1 &
   fg_pid=$!
   FG_PROPS_PORT="$props_port"
+  # FlightGear opens its window in the middle of the screen; FG_WINDOW_X and FG_WINDOW_Y move it
+  # once it is there (xdotool), out of the way of windows a test looks at.
+  if [ -n "${FG_WINDOW_X:-}" ]; then
+    (
+      for _ in $(seq 1 300); do
+        window="$(xdotool search --name '^FlightGear' 2>/dev/null | head -1 || true)"
+        if [ -n "$window" ]; then
+          sleep 2  # once it has its size
+          xdotool windowmove "$window" "$FG_WINDOW_X" "${FG_WINDOW_Y:-0}" 2>/dev/null || true
+          break
+        fi
+        kill -0 "$fg_pid" 2>/dev/null || break
+        sleep 1
+      done
+    ) &
+    fg_mover=$!
+  fi
 }
 
 # Connects to the property server, waiting up to $1 seconds for FlightGear to open it.
@@ -149,6 +166,11 @@ fg_stop() {
   if [ -n "$fg_props" ]; then
     exec {fg_props}>&- 2>/dev/null || true
     fg_props=""
+  fi
+  if [ -n "$fg_mover" ]; then
+    kill "$fg_mover" 2>/dev/null || true
+    wait "$fg_mover" 2>/dev/null || true
+    fg_mover=""
   fi
   [ -n "$fg_pid" ] || return 0
   kill -TERM -- "-$fg_pid" 2>/dev/null || true

@@ -1,15 +1,14 @@
 // The flight test: FlightGear flies the C172P for about a minute while the altimeter and the
 // temperature gauge, each in a workbench window, take its feed. FlightGear sends the feed to this
 // program, which hands each datagram on to both windows unchanged, so that it knows exactly what
-// they were given. At each checkpoint the simulation is frozen and left to settle, the feed held
-// back, and FlightGear's own properties read at once; then
+// they were given. At each checkpoint the feed is held back, FlightGear's own properties and its
+// clock read in one request, and the datagram FlightGear sent in that frame handed on alone; then
 //   - each window's picture, taken from the X screen, is exactly what the drawing host draws for
 //     the values in the last datagram FlightGear sent it;
 //   - the altitude window reads FlightGear's indicated altitude in whole metres, the pressure
 //     window its altimeter setting in whole millibars (the callbacks' own readout texts);
 //   - the temperature needle points where the exhaust gas temperature falls on the dial's scale.
-// (FlightGear's instruments still creep a little while it is frozen, and it may stop sending: so
-// its figures are read as the feed is held, and compared within what that creep allows.)
+// (Freezing the simulation is no help: FlightGear stops sending while its instruments still move.)
 // scripts/flight-test.sh starts FlightGear once this program listens, with the ports in the
 // environment; run alone, the test is skipped.
 #include <gtest/gtest.h>
@@ -49,8 +48,9 @@ constexpr size_t kMainNeedle = 2;
 constexpr PixelPair kNeedleCentre = {212, 210};
 constexpr double kColdDirection = 135.6, kSweep = 269.4, kAngleTolerance = 1.5;
 constexpr size_t kAltitudeReadout = 1, kPressureReadout = 2;
-// How far FlightGear's frozen instruments may move between its last datagram and the reading.
-constexpr double kFeetCreep = 2.0, kEgtCreep = 0.5;  // feet, degrees Celsius
+// How far FlightGear's figures may move in a frame, should the properties be read a frame apart
+// from the datagram: a descent of 1,500 ft/min at 10 frames a second, and the EGT.
+constexpr double kFeetCreep = 2.5, kEgtCreep = 0.5;  // feet, degrees Celsius
 
 const char* kFeet = "/instrumentation/altimeter/indicated-altitude-ft";
 const char* kSetting = "/instrumentation/altimeter/setting-hpa";
@@ -132,16 +132,22 @@ protected:
         seen.on_line = [this](const ScenarioLine& line) { last = line; };
     }
 
-    // Hands on what FlightGear sent to both windows, and takes it into `seen`; with `hold`, takes
-    // it off the socket and drops it.
+    // Hands on what FlightGear sent to both windows, and takes it into `seen`; with `hold`, keeps
+    // it back in `held` instead.
     void Relay(bool hold = false) {
         std::string datagram;
         while (relay.Receive(datagram)) {
-            if (hold) continue;
-            to_altimeter->Send(datagram);
-            to_temperature->Send(datagram);
-            seen.TakeDatagram(datagram, GetTickCount() / 1000.0);
+            if (hold) {
+                held.push_back(datagram);
+                continue;
+            }
+            HandOn(datagram);
         }
+    }
+    void HandOn(const std::string& datagram) {
+        to_altimeter->Send(datagram);
+        to_temperature->Send(datagram);
+        seen.TakeDatagram(datagram, GetTickCount() / 1000.0);
     }
 
     // Lets the feed through for `seconds`, sampling FlightGear's frame rate.
@@ -164,13 +170,29 @@ protected:
 
     void Checkpoint(const std::string& name) {
         SCOPED_TRACE(name);
-        // Frozen, the feed let through for two seconds more while the instruments settle, then held.
-        fg.Set("/sim/freeze/master", "true");
-        Fly(2);
+        // The feed held back; FlightGear's figures read; the datagram of the frame they are from
+        // (the newest sent at or before the clock read with them) handed on alone.
+        Relay();
+        held.clear();
         Relay(true);
-        double feet = fg.Number(kFeet), hpa = fg.Number(kSetting), egt = fg.Number(kEgt);
+        std::vector<double> read = fg.Numbers({"/sim/time/elapsed-sec", kFeet, kSetting, kEgt});
+        double seconds = read[0], feet = read[1], hpa = read[2], egt = read[3];
+        ASSERT_FALSE(std::isnan(seconds) || std::isnan(feet) || std::isnan(hpa) || std::isnan(egt));
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 1000;) {
+            Relay(true);
+            Sleep(5);
+        }
+        std::string frame;
+        for (const std::string& datagram : held) {
+            ScenarioLine line;
+            std::string error;
+            if (ParseScenarioLine(datagram, line, error) == LineParse::kLine &&
+                line.seconds <= std::round(seconds * 1000) / 1000 + 1e-9)
+                frame = datagram;
+        }
+        ASSERT_NE(frame, "") << "no datagram from the frame of FlightGear's clock " << seconds;
+        HandOn(frame);
         std::map<uint32_t, double> sent = last.settings;  // what both windows were given last
-        ASSERT_FALSE(std::isnan(feet) || std::isnan(hpa) || std::isnan(egt));
         std::map<uint32_t, double> mapped = ApplyMapping(mapping, {{kFeet, feet}, {kSetting, hpa}, {kEgt, egt}});
         // How far FlightGear's figures may have crept since the last datagram: its altimeter lags
         // the frozen altitude by a foot a second at most, its EGT by a tenth of a degree.
@@ -219,7 +241,7 @@ protected:
                       egt, celsius, tip.degrees, expected);
         rows.push_back(row);
         std::printf("%s\n", row);
-        fg.Set("/sim/freeze/master", "false");
+        held.clear();
     }
 
     // The window's picture against `expected`, as the screen shows it.
@@ -230,6 +252,7 @@ protected:
     FlightMapping mapping;
     RelaySocket relay;
     std::unique_ptr<UdpSender> to_altimeter, to_temperature;
+    std::vector<std::string> held;  // datagrams kept back at a checkpoint
     FeedState seen;
     ScenarioLine last;
     PropertyClient fg;
@@ -248,10 +271,9 @@ TEST_F(FlightTest, EachGaugeShowsWhatFlightGearReports) {
     temperature_window = std::make_unique<Workbench>(std::vector<std::string>{
         "morvel.gau", "--feed", "udp:" + std::to_string(Port("FLIGHT_TEMPERATURE_PORT")), "--panel", panel});
     ASSERT_TRUE(temperature_window->started()) << temperature_window->start_problem();
-    // Side by side: each window's picture is at its left, clear of the other window.
-    // Both kept above FlightGear's window, which opens later on the same display.
-    SetWindowPos(altimeter_window->window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
-    SetWindowPos(temperature_window->window(), HWND_TOPMOST, 640, 0, 0, 0, SWP_NOSIZE);
+    // Side by side, clear of each other; FlightGear's window goes below them.
+    SetWindowPos(altimeter_window->window(), nullptr, 0, 0, 1260, 900, SWP_NOZORDER);
+    SetWindowPos(temperature_window->window(), nullptr, 1280, 0, 1260, 900, SWP_NOZORDER);
 
     // Listening: FlightGear may start.
     { std::ofstream(Folder() + "listening"); }

@@ -71,6 +71,25 @@ double PropertyClient::Number(const std::string& path) {
     return text.empty() ? std::nan("") : std::strtod(text.c_str(), nullptr);
 }
 
+std::vector<double> PropertyClient::Numbers(const std::vector<std::string>& paths) {
+    std::string request;
+    for (const std::string& path : paths) request += "get " + path + "\r\n";
+    send(SOCKET(socket_), request.data(), int(request.size()), 0);
+    std::vector<double> values;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::string line;
+        if (!ReadLine(line)) {
+            closesocket(SOCKET(socket_));
+            socket_ = uintptr_t(INVALID_SOCKET);
+            Connect(port_, 30);
+            values.resize(paths.size(), std::nan(""));
+            return values;
+        }
+        values.push_back(line.empty() ? std::nan("") : std::strtod(line.c_str(), nullptr));
+    }
+    return values;
+}
+
 void PropertyClient::Set(const std::string& path, const std::string& value) {
     std::string request = "set " + path + " " + value + "\r\n";
     send(SOCKET(socket_), request.data(), int(request.size()), 0);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class PropertyClient {
 public:
@@ -17,6 +18,9 @@ public:
     // The property's value as FlightGear writes it; "" when it answered nothing in time.
     std::string Get(const std::string& path);
     double Number(const std::string& path);
+    // Several properties asked for in one request, so that FlightGear answers them all from one
+    // frame; NaN for any it did not answer.
+    std::vector<double> Numbers(const std::vector<std::string>& paths);
     void Set(const std::string& path, const std::string& value);
 
 private:
