@@ -45,14 +45,14 @@ figure() { awk -v key="$1" '$1 == key { printf "%.1f", $2 }' "$figures"; }
   echo
   if [ -f "$figures" ]; then
     echo "As the flight test (\`bash scripts/test.sh --flight\`, run $(date -u -r "$figures" '+%Y-%m-%d %H:%M UTC'))"
-    echo "saw them while FlightGear flew (frozen spells left out), on a virtual display with Mesa's"
-    echo "software rendering:"
+    echo "saw them while FlightGear flew (the checkpoints, where the feed is held back, left out), on a"
+    echo "virtual display with Mesa's software rendering, the load of the test's own windows beside it:"
     echo
     echo "| | |"
     echo "|---|---|"
     echo "| FlightGear's frame rate (\`/sim/frame-rate\`, sampled each second) | median $(figure frame_rate_median), lowest $(figure frame_rate_min), highest $(figure frame_rate_max) frames a second |"
     echo "| datagrams that reached the test's own port (30 a second asked) | $(figure datagrams_per_second) a second |"
-    echo "| the test's feed | $(sed -n 's/^feed check: //p' "$figures") |"
+    echo "| the test's feed | $(sed -n 's/^feed feed check: //p' "$figures") |"
   else
     echo "No flight test has run on this tree yet: \`bash scripts/test.sh --flight\` measures them."
   fi
