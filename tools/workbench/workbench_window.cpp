@@ -399,7 +399,7 @@ void WorkbenchWindow::RequestFrame() {
         pending_ = true;
         // A frame is timed from the input that asked for it; one the window asked for itself (at
         // the start, after a reload) has no change to be timed from.
-        timed_ = input_time_ != 0 || player_.playing() || feed_;
+        timed_ = input_time_ != 0 || player_.playing();
         change_time_ = input_time_ ? input_time_ : WallSeconds();
     }
     InvalidateRect(view_->window(), nullptr, FALSE);
