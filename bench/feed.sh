@@ -53,6 +53,14 @@ figure() { awk -v key="$1" '$1 == key { printf "%.1f", $2 }' "$figures"; }
     echo "| FlightGear's frame rate (\`/sim/frame-rate\`, sampled each second) | median $(figure frame_rate_median), lowest $(figure frame_rate_min), highest $(figure frame_rate_max) frames a second |"
     echo "| datagrams that reached the test's own port (30 a second asked) | $(figure datagrams_per_second) a second |"
     echo "| the test's feed | $(sed -n 's/^feed feed check: //p' "$figures") |"
+    readings="$(dirname "$figures")/flight-readings.md"
+    if [ -f "$readings" ]; then
+      echo
+      echo "What FlightGear reported at each of the test's checkpoints, against what each gauge showed"
+      echo "(the needle's direction on screen, clockwise from 3 o'clock, against the scale's for the EGT):"
+      echo
+      cat "$readings"
+    fi
   else
     echo "No flight test has run on this tree yet: \`bash scripts/test.sh --flight\` measures them."
   fi
