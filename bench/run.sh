@@ -194,6 +194,11 @@ taskset -c "$(($(nproc) - 1))" bash scripts/wine-run.sh build/windows/bin/panel_
   >"$scratch/panels.md" 2>"$scratch/panels.err" || { cat "$scratch/panels.err" >&2; exit 1; }
 panel_load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
+# ---- 2d. The live feed: from a datagram to the screen, and FlightGear's rates ------------------
+
+echo "bench: timing the live feed"
+bash bench/feed.sh --section-only >"$scratch/feed.md"
+
 # ---- 3. BENCHMARKS.md ---------------------------------------------------------------------------
 
 # The CPU by architecture, family and model: its model name would name its maker.
@@ -240,6 +245,8 @@ commit="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!BENCHMARKS.
   echo "every gauge updated, generated and drawn, and the panel composed."
   echo
   cat "$scratch/panels.md"
+  echo
+  cat "$scratch/feed.md"
   echo
   echo "## Wall time of the README's commands"
   echo

@@ -64,6 +64,37 @@ std::set<uint32_t> Scenario::Tokens() const {
     return tokens;
 }
 
+LineParse ParseScenarioLine(const std::string& text, ScenarioLine& line, std::string& error) {
+    line = {};
+    std::string content = text.substr(0, text.find('#'));
+    std::vector<std::string> words = Words(content);  // also drops a '\r' before the line's end
+    if (words.empty()) return LineParse::kBlank;
+    std::string why;
+    if (!ParseValue(words[0], line.seconds, why) || !std::isfinite(line.seconds)) {
+        error = "'" + words[0] + "' is not a time in seconds (a line starts with the time, then "
+                "TOKEN=VALUE settings)";
+        return LineParse::kBad;
+    }
+    if (words.size() == 1) {
+        error = "no TOKEN=VALUE after the time " + words[0];
+        return LineParse::kBad;
+    }
+    for (size_t i = 1; i < words.size(); ++i) {
+        uint32_t token = 0;
+        double value = 0;
+        bool beyond_range = false;
+        if (!ParseSetting(words[i], token, value, why, &beyond_range)) {
+            error = "'" + words[i] + "': " + why;
+            return beyond_range ? LineParse::kBeyondRange : LineParse::kBad;
+        }
+        if (!line.settings.emplace(token, value).second) {
+            error = "token " + std::to_string(token) + " is set twice on one line";
+            return LineParse::kBad;
+        }
+    }
+    return LineParse::kLine;
+}
+
 bool ParseScenario(const std::string& text, const std::string& name, Scenario& out,
                    std::string& error) {
     out = {};
@@ -80,28 +111,15 @@ bool ParseScenario(const std::string& text, const std::string& name, Scenario& o
         ++number;
         // An editor on Windows may open the file with a byte-order mark.
         if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::vector<std::string> words = Words(line);  // also drops a '\r' before the line's end
-        if (words.empty()) continue;
-
         ScenarioLine parsed;
-        parsed.line_number = number;
         std::string why;
-        if (!ParseValue(words[0], parsed.seconds, why) || !std::isfinite(parsed.seconds))
-            return fail("'" + words[0] + "' is not a time in seconds (a line starts with the time, "
-                        "then TOKEN=VALUE settings)");
+        LineParse kind = ParseScenarioLine(line, parsed, why);
+        if (kind == LineParse::kBlank) continue;
+        if (kind != LineParse::kLine) return fail(why);
+        parsed.line_number = number;
         if (!scenario.lines.empty() && parsed.seconds <= scenario.lines.back().seconds)
             return fail("times must ascend (" + Number(parsed.seconds) + " after " +
                         Number(scenario.lines.back().seconds) + ")");
-        if (words.size() == 1)
-            return fail("no TOKEN=VALUE after the time " + words[0]);
-        for (size_t i = 1; i < words.size(); ++i) {
-            uint32_t token = 0;
-            double value = 0;
-            if (!ParseSetting(words[i], token, value, why)) return fail("'" + words[i] + "': " + why);
-            if (!parsed.settings.emplace(token, value).second)
-                return fail("token " + std::to_string(token) + " is set twice on one line");
-        }
         scenario.lines.push_back(std::move(parsed));
     }
     if (scenario.lines.empty()) {

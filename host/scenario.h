@@ -36,6 +36,16 @@ struct Scenario {
     std::set<uint32_t> Tokens() const;
 };
 
+// One line of a scenario as written in a file or sent by a feed (feed.h), comment and surrounding
+// blanks allowed. What the line holds, or what is wrong with it.
+enum class LineParse {
+    kLine,         // a time and its settings, in `line`
+    kBlank,        // nothing but blanks or a comment
+    kBad,          // does not parse; `error` says why
+    kBeyondRange,  // a number too large for a double; `error` says which
+};
+LineParse ParseScenarioLine(const std::string& text, ScenarioLine& line, std::string& error);
+
 // Parses the text of a scenario file. `name` heads the error message ("climb.txt:7: ..."); with an
 // empty name the message starts "line 7: ...". On failure `out` is left empty.
 bool ParseScenario(const std::string& text, const std::string& name, Scenario& out,

@@ -50,7 +50,8 @@ bool ParseToken(const std::string& text, uint32_t& token) {
     return true;
 }
 
-bool ParseValue(const std::string& text, double& value, std::string& why) {
+bool ParseValue(const std::string& text, double& value, std::string& why, bool* beyond_range) {
+    if (beyond_range) *beyond_range = false;
     std::string word = Lower(text);
     if (word == "nan") {
         value = std::numeric_limits<double>::quiet_NaN();
@@ -72,12 +73,15 @@ bool ParseValue(const std::string& text, double& value, std::string& why) {
     value = std::strtod(text.c_str(), nullptr);
     if (errno == ERANGE && std::isinf(value)) {
         why = "'" + text + "' is too large for a double";
+        if (beyond_range) *beyond_range = true;
         return false;
     }
     return true;  // a value too small for a double becomes 0 or a subnormal, as in the simulator
 }
 
-bool ParseSetting(const std::string& text, uint32_t& token, double& value, std::string& why) {
+bool ParseSetting(const std::string& text, uint32_t& token, double& value, std::string& why,
+                  bool* beyond_range) {
+    if (beyond_range) *beyond_range = false;
     size_t equals = text.find('=');
     if (equals == std::string::npos) {
         why = "expected TOKEN=VALUE";
@@ -88,5 +92,5 @@ bool ParseSetting(const std::string& text, uint32_t& token, double& value, std::
         why = "'" + token_text + "' is not a token number";
         return false;
     }
-    return ParseValue(text.substr(equals + 1), value, why);
+    return ParseValue(text.substr(equals + 1), value, why, beyond_range);
 }

@@ -12,7 +12,10 @@ bool ParseToken(const std::string& text, uint32_t& token);
 // A value: a decimal number ("2500", "-0.5", "1e3", ".5"), or "nan", "inf", "+inf", "-inf" in
 // any case. Nothing else: no spaces, no trailing characters, no hexadecimal, nothing that overflows
 // a double. On failure `why` says what is wrong.
-bool ParseValue(const std::string& text, double& value, std::string& why);
+// `beyond_range`, when given, tells a number too large for a double from text that is no number.
+bool ParseValue(const std::string& text, double& value, std::string& why,
+                bool* beyond_range = nullptr);
 
 // "TOKEN=VALUE" as a whole. On failure `why` says what is wrong with it, without repeating it.
-bool ParseSetting(const std::string& text, uint32_t& token, double& value, std::string& why);
+bool ParseSetting(const std::string& text, uint32_t& token, double& value, std::string& why,
+                  bool* beyond_range = nullptr);

@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, as root. Safe to run again: when every
 # package is already there it changes nothing and asks no package archive.
+#
+#   scripts/setup.sh [--flight]
+#
+# --flight installs FlightGear as well, for scripts/fly and the flight test (about 2.6 GB with its
+# data), with what it needs to run without a desktop: a session bus for dbus-run-session, Mesa's
+# software OpenGL and a virtual display.
 set -euo pipefail
+flight=0
+case "${1:-}" in
+  "") ;;
+  --flight) flight=1 ;;
+  *) echo "usage: scripts/setup.sh [--flight]" >&2; exit 2 ;;
+esac
 
 PACKAGES=(
   # build tools; clang and its runtimes for the inspector's fuzz run
@@ -25,6 +37,13 @@ PACKAGES=(
   # the screenshots), and xdotool to point at the gauge for docs/workbench.png
   xvfb xdotool
 )
+if [ "$flight" -eq 1 ]; then
+  PACKAGES+=(
+    # FlightGear 2020.3 and its base data (the C172P among the aircraft), dbus-run-session (it stops
+    # at start without a session bus), Mesa's software rendering, and ss to find free ports
+    flightgear dbus-daemon libgl1-mesa-dri iproute2
+  )
+fi
 
 # One query for all of them ("name architecture status" a line), then each name looked up in it.
 installed="$(dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)"

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,32 @@ TEST(ShippedScenarios, AllParseAndShowWhatTheyAreFor) {
         for (const auto& [token, value] : c.last)
             EXPECT_NEAR(scenario.ValuesAt(scenario.end()).at(token), value, c.tolerance) << token;
     }
+}
+
+// The flight recorded by scripts/fly: a climb to about 3,000 m, the pressure setting changed and
+// set back, the exhaust temperature moved by the power changes, and what the examples read too.
+TEST(ShippedScenarios, TheRecordedFlightClimbsToAbout3000mAndChangesItsPressureAndPower) {
+    Scenario flight;
+    std::string error;
+    ASSERT_TRUE(LoadScenario(ShippedFolder() + "flight-c172p.txt", flight, error)) << error;
+    EXPECT_GT(flight.lines.size(), 500u);
+    EXPECT_EQ(flight.Tokens(), (std::set<uint32_t>{74, 96, 144, 335, 342}));
+    double highest = -kInf, lowest = kInf, coolest = kInf, hottest = -kInf;
+    std::set<double> settings;
+    for (const ScenarioLine& line : flight.lines) {
+        double metres = line.settings.at(74) * 0.3048;
+        highest = std::max(highest, metres);
+        lowest = std::min(lowest, metres);
+        double celsius = line.settings.at(144) * 0.0525;
+        coolest = std::min(coolest, celsius);
+        hottest = std::max(hottest, celsius);
+        settings.insert(line.settings.at(342));
+        EXPECT_EQ(line.settings.at(335), 0) << "in feet throughout";
+    }
+    EXPECT_NEAR(highest, 3000, 100) << "the climb's top, in metres";
+    EXPECT_LT(lowest, highest - 100) << "it climbed and descended";
+    EXPECT_GT(hottest - coolest, 100) << "the power changes move the exhaust temperature, in degrees C";
+    EXPECT_TRUE(settings.count(1003 * 16) && settings.count(16212)) << "set to 1003 mb and back to 1013.25";
 }
 
 TEST(ShippedScenarios, CoverTheRangesTheirCommentsPromise) {

@@ -64,4 +64,7 @@ enum WorkbenchQuery : UINT {
     kQueryLatency,
     // The session's state: 0 waiting for a build, 1 running, 2 stopped after a fault.
     kQueryState,
+    // How many frames have reached the screen, without painting what is pending: for a program
+    // that watches the window take a feed's datagram.
+    kQueryPaints,
 };

@@ -10,7 +10,7 @@
 const char kWorkbenchUsage[] =
     "usage: gauge-workbench MODULE.gau [--set TOKEN=VALUE]... [--zoom N] [--panel RRGGBB]\n"
     "                      [--checkerboard] [--gauge N] [--mouse-areas] [--control-word WORD]\n"
-    "                      [--scenario FILE [--fps N]]\n"
+    "                      [--scenario FILE [--fps N]] [--feed udp:[ADDRESS:]PORT]\n"
     "       gauge-workbench PANEL.cfg [--gauges DIR]... [the same options]\n"
     "\n"
     "Opens a window that draws the gauge module's gauge with the stand-in host, as gauge-preview\n"
@@ -30,6 +30,8 @@ const char kWorkbenchUsage[] =
     "  --scenario FILE       open a scenario to play (see the README for the format)\n"
     "  --fps N               frames per second of an exported animation, 1 to 100 (default 30)\n"
     "  --gauges DIR          a panel's modules are looked for in DIR first (may be given again)\n"
+    "  --feed udp:PORT       take values live from datagrams of scenario lines sent to PORT on\n"
+    "                        127.0.0.1 (udp:ADDRESS:PORT listens on ADDRESS instead)\n"
     "\n"
     "MODULE may be a bare file name of a module built in this tree (e.g. tarvik.gau); a panel's\n"
     "modules are looked for beside it and in this tree's modules too.\n"
@@ -105,6 +107,15 @@ bool ParseWorkbenchOptions(const std::vector<std::string>& args, WorkbenchOption
         } else if (arg == "--gauges") {
             if (!needs_value(i)) return false;
             options.gauges.push_back(args[++i]);
+        } else if (arg == "--feed") {
+            if (!needs_value(i)) return false;
+            FeedAddress address;
+            std::string why;
+            if (!ParseFeedAddress(args[++i], address, why)) {
+                error = "--feed " + why;
+                return false;
+            }
+            options.feed = address;
         } else if (!arg.empty() && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;

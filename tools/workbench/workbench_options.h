@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control_words.h"
+#include "feed_socket.h"
 
 struct WorkbenchOptions {
     std::string module;                 // as given; a bare name is looked up among the built modules;
@@ -23,6 +24,7 @@ struct WorkbenchOptions {
     uint16_t control_word = 0x027F;
     std::string scenario;               // a scenario file to open, or ""
     int fps = 30;                       // the frames per second an exported animation is drawn at
+    std::optional<FeedAddress> feed;    // --feed: a live feed to listen to
     bool help = false;
 };
 

@@ -23,6 +23,9 @@ constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT kWatchMilliseconds = 200;  // a rebuild is picked up within two polls
 constexpr UINT_PTR kPlayTimer = 2;
 constexpr UINT kPlayMilliseconds = 15;   // a little faster than 60 Hz: the clock decides the frame
+constexpr UINT_PTR kFeedTimer = 3;
+constexpr UINT kFeedMilliseconds = 50;   // for a silent feed's staleness; datagrams say they came
+constexpr UINT kFeedMessage = WM_APP + 41;  // the feed's socket: a datagram has arrived
 
 constexpr int kMargin = 8;
 constexpr int kRowsWidth = 540;       // the variables and the scenario, at least
@@ -219,7 +222,7 @@ void WorkbenchWindow::Layout() {
     RECT status_box;
     GetWindowRect(status, &status_box);
     int status_height = status_box.bottom - status_box.top;
-    int parts[] = {width / 2, width * 3 / 4, -1};
+    int parts[] = {width * (feed_ ? 3 : 2) / 4, width * (feed_ ? 7 : 6) / 8, -1};
     SendMessageW(status, SB_SETPARTS, 3, LPARAM(parts));
 
     // The toolbar, left to right: each label then its control.
@@ -485,6 +488,7 @@ void WorkbenchWindow::AfterPaint() {
     latency_[kWhole] = now - change_time_;
     timed_frames_ += timed_;
     change_time_ = 0;
+    ++paints_;
     ShowStatus();
 }
 
@@ -566,7 +570,7 @@ void WorkbenchWindow::ShowStatus() {
     if (session_.state() == GaugeSession::State::kRunning) state = L"running";
     if (session_.state() == GaugeSession::State::kStopped) state = L"stopped after a fault";
     std::wstring loaded = session_.loaded_at().empty() ? L"" : L", loaded at " + Wide(session_.loaded_at());
-    std::wstring first = file + loaded + L"; watching for rebuilds";
+    std::wstring first = feed_ ? Wide(feed_->StatusText()) : file + loaded + L"; watching for rebuilds";
     SendMessageW(status, SB_SETTEXTW, 0, LPARAM(first.c_str()));
     SendMessageW(status, SB_SETTEXTW, 1, LPARAM(state));
     wchar_t timing[96];
@@ -576,6 +580,20 @@ void WorkbenchWindow::ShowStatus() {
     else
         swprintf(timing, 96, L"frame %d", frames_);
     SendMessageW(status, SB_SETTEXTW, 2, LPARAM(timing));
+}
+
+// ---- the live feed ----------------------------------------------------------------------------
+
+void WorkbenchWindow::ApplyFeed() {
+    double now = WallSeconds();
+    feed_->SetTokensRead(session_.tokens_read());
+    if (feed_->Poll(now, values_)) {
+        input_time_ = now;  // the frame is timed from the poll that took the datagram
+        rows_->Show([this](uint32_t token) { return ValueOf(token); });
+        RequestFrame();
+        input_time_ = 0;
+    }
+    if (feed_->StatusDue(now)) ShowStatus();
 }
 
 // ---- scenarios --------------------------------------------------------------------------------
@@ -819,6 +837,8 @@ void WorkbenchWindow::OnTimer(UINT_PTR timer) {
             if (session_.Load()) ForgetReport();
             AfterLoad();
         }
+    } else if (timer == kFeedTimer) {
+        ApplyFeed();
     } else if (timer == kPlayTimer) {
         if (player_.Tick(WallSeconds())) ApplyScenario();
         if (!player_.playing()) {
@@ -836,6 +856,12 @@ LRESULT WorkbenchWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             Layout();
             AfterLoad();
             if (!options_.scenario.empty()) OpenScenario(options_.scenario);
+            if (options_.feed) {
+                feed_ = std::make_unique<FeedLink>(*options_.feed);
+                feed_->NotifyOnArrival(window_, kFeedMessage);
+                SetTimer(window_, kFeedTimer, kFeedMilliseconds, nullptr);
+                Layout();
+            }
             DrawPendingFrame();  // the first frame now, so that the window can be sized to it
             FitToPicture(true);
             RequestFrame();
@@ -886,6 +912,9 @@ LRESULT WorkbenchWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case kLayoutMessage:
             if (layout_pending_) Layout();
             return 0;
+        case kFeedMessage:
+            if (feed_) ApplyFeed();
+            return 0;
         case kQueryFrames:
             UpdateWindow(view_->window());
             if (layout_pending_) Layout();
@@ -904,9 +933,12 @@ LRESULT WorkbenchWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return wparam < latency_.size() ? LRESULT(std::lround(latency_[wparam] * 1e6)) : -1;
         case kQueryState:
             return LRESULT(session_.state());
+        case kQueryPaints:
+            return paints_;
         case WM_DESTROY:
             KillTimer(window_, kWatchTimer);
             KillTimer(window_, kPlayTimer);
+            KillTimer(window_, kFeedTimer);
             PostQuitMessage(0);
             return 0;
         default:

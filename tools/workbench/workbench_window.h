@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "feed_link.h"
 #include "file_watch.h"
 #include "frame_report.h"
 #include "gauge_session.h"
@@ -84,6 +85,9 @@ private:
     void ListReport();
     void ShowReportHeading();
 
+    // The live feed, when there is one: polled on its timer, its values applied as a scenario's.
+    void ApplyFeed();
+
     void OpenScenario(const std::string& path);
     void ApplyScenario();
     void EnableScenarioControls();
@@ -101,6 +105,7 @@ private:
     std::vector<FileWatch> watches_;
     void WatchFiles();
     ScenarioPlayer player_;
+    std::unique_ptr<FeedLink> feed_;
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
@@ -125,6 +130,7 @@ private:
     bool timed_ = false;       // the pending frame comes from a change that can be timed
     int timed_frames_ = 0;
     int frames_ = 0;
+    int paints_ = 0;           // frames that reached the screen
     FrameReport report_;       // the latest frame's
     FrameReport listed_;       // the one the lists show: the latest, but while a scenario plays
     bool has_report_ = false;  // one a second (ReportPace)
