@@ -98,7 +98,8 @@ TEST_F(WorkbenchFeedTest, GoodDatagramsAreDrawnAsGaugePreviewDrawsThemAndBadOnes
         std::string("\x01\xFF\0garbage", 10),     // no text at all, and no line end
     };
     for (const std::string& datagram : bad) sender.Send(datagram);
-    std::string status = StatusOnceItSays("oversized");
+    // The last one sent is the second cut short: once it is counted, every one before it is.
+    std::string status = StatusOnceItSays("2 cut short");
     EXPECT_NE(status.find(": 4 lines applied"), std::string::npos) << status;  // 10, 10.5, 11, 14
     for (const char* kind : {"1 bad", "1 beyond range", "2 not finite", "1 unread tokens",
                              "2 cut short", "1 oversized", "1 out of order"})
