@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The flight test (bash scripts/test.sh --flight): FlightGear flies the C172P for about a minute
-# while the altimeter and the temperature gauge take its feed, and each gauge's reading is checked
+# while the shipped panel takes its feed in the workbench's window, and each gauge's reading is checked
 # against what FlightGear reports (tests/flight/); then scripts/fly is started and stopped by a
 # Ctrl-C mid-flight, which must leave no process behind and a recording that plays back.
 # Installs FlightGear first when it is missing. Runs on a virtual display of its own.
@@ -24,10 +24,9 @@ rm -f "$folder/listening" "$folder/flight-readings.md" "$folder/flight-figures.t
 status=0
 
 # ---- the readings -------------------------------------------------------------------------------
-export FLIGHT_PROPS_PORT FLIGHT_ALTIMETER_PORT FLIGHT_TEMPERATURE_PORT FLIGHT_CHECK_PORT
+export FLIGHT_PROPS_PORT FLIGHT_PANEL_PORT FLIGHT_CHECK_PORT
 FLIGHT_PROPS_PORT="$(fg_free_port tcp)"
-FLIGHT_ALTIMETER_PORT="$(fg_free_port udp)"
-FLIGHT_TEMPERATURE_PORT="$(fg_free_port udp)"
+FLIGHT_PANEL_PORT="$(fg_free_port udp)"
 FLIGHT_CHECK_PORT="$(fg_free_port udp)"
 bash scripts/in-wine-session.sh ctest --preset windows -L flight --output-on-failure &
 readings=$!
@@ -39,7 +38,7 @@ for _ in $(seq 1 600); do
 done
 if [ -f "$folder/listening" ]; then
   echo "flight-test: starting FlightGear (its log is build/flight/flightgear-test.log)"
-  # Below the windows, whose pictures the test takes from the screen.
+  # Below the window, whose picture the test takes from the screen.
   # The feed goes to the test, which hands it on to the windows.
   FG_WINDOW_X=0 FG_WINDOW_Y=920 fg_start "$work/flightgear-test.log" "$FLIGHT_PROPS_PORT" 9843 \
     "$FLIGHT_CHECK_PORT:30"

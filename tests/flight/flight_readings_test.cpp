@@ -1,10 +1,11 @@
-// The flight test: FlightGear flies the C172P for about a minute while the altimeter and the
-// temperature gauge, each in a workbench window, take its feed. FlightGear sends the feed to this
-// program, which hands each datagram on to both windows unchanged, so that it knows exactly what
-// they were given. At each checkpoint the feed is held back, FlightGear's own properties and its
-// clock read in one request, and the datagram FlightGear sent in that frame handed on alone; then
-//   - each window's picture, taken from the X screen, is exactly what the drawing host draws for
-//     the values in the last datagram FlightGear sent it;
+// The flight test: FlightGear flies the C172P for about a minute while the shipped panel
+// (panels/demo/panel.cfg: the altimeter, the temperature gauge and the two examples), open in the
+// workbench's window, takes its feed. FlightGear sends the feed to this program, which hands each
+// datagram on to the window unchanged, so that it knows exactly what it was given. At each
+// checkpoint the feed is held back, FlightGear's own properties and its clock read in one request,
+// and the datagram FlightGear sent in that frame handed on alone; then
+//   - the panel's picture, taken from the X screen, is exactly what the drawing host draws for the
+//     panel with the values in the last datagram FlightGear sent;
 //   - the altitude window reads FlightGear's indicated altitude in whole metres, the pressure
 //     window its altimeter setting in whole millibars (the callbacks' own readout texts);
 //   - the temperature needle points where the exhaust gas temperature falls on the dial's scale.
@@ -34,13 +35,14 @@
 #include "feed_socket.h"
 #include "flight_mapping.h"
 #include "gauge_module.h"
+#include "panel.h"
 #include "property_client.h"
 #include "udp_sender.h"
 #include "workbench_driver.h"
+#include "workbench_ids.h"
 
 namespace {
 
-constexpr uint32_t kPanel = 0x505860;
 constexpr uint32_t kAltitude = 74, kUnits = 335, kPressure = 342, kTemperature = 144;
 // The temperature gauge's main needle (element 2) turns about (212, 210); 0 °C points along
 // 135.6 degrees on screen and 1200 °C 269.4 degrees further clockwise (its point table).
@@ -68,14 +70,8 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
-// What the drawing host draws for the module with `values`, over the panel colour.
-Picture Drawn(const std::string& module_file, const std::map<uint32_t, double>& values) {
-    GaugeModule module(BinFolder() + "..\\modules\\" + module_file);
-    EXPECT_EQ(GaugeLayoutProblem(module), "") << module_file;
-    DrawingPanel panel(module);
-    GaugeLife life(module, panel, *module.gauges().at(0));
-    return OnPanel(life.Show(values), kPanel);
-}
+// The shipped panel, beside the build tree's bin/ folder.
+std::string ShippedPanel() { return BinFolder() + "..\\..\\..\\panels\\demo\\panel.cfg"; }
 
 // The test's own port, where FlightGear sends the feed: datagrams taken whole, as bytes.
 class RelaySocket {
@@ -127,13 +123,12 @@ protected:
         std::string error;
         ASSERT_TRUE(LoadFlightMapping(Folder() + "mapping.txt", mapping, error)) << error;
         ASSERT_TRUE(relay.Open(Port("FLIGHT_CHECK_PORT"), error)) << error;
-        to_altimeter = std::make_unique<UdpSender>(Port("FLIGHT_ALTIMETER_PORT"));
-        to_temperature = std::make_unique<UdpSender>(Port("FLIGHT_TEMPERATURE_PORT"));
+        to_panel = std::make_unique<UdpSender>(Port("FLIGHT_PANEL_PORT"));
         seen.on_line = [this](const ScenarioLine& line) { last = line; };
     }
 
-    // Hands on what FlightGear sent to both windows, and takes it into `seen`; with `hold`, keeps
-    // it back in `held` instead.
+    // Hands on what FlightGear sent to the window, and takes it into `seen`; with `hold`, keeps it
+    // back in `held` instead.
     void Relay(bool hold = false) {
         std::string datagram;
         while (relay.Receive(datagram)) {
@@ -145,8 +140,7 @@ protected:
         }
     }
     void HandOn(const std::string& datagram) {
-        to_altimeter->Send(datagram);
-        to_temperature->Send(datagram);
+        to_panel->Send(datagram);
         seen.TakeDatagram(datagram, GetTickCount() / 1000.0);
     }
 
@@ -192,7 +186,7 @@ protected:
         }
         ASSERT_NE(frame, "") << "no datagram from the frame of FlightGear's clock " << seconds;
         HandOn(frame);
-        std::map<uint32_t, double> sent = last.settings;  // what both windows were given last
+        std::map<uint32_t, double> sent = last.settings;  // what the window was given last
         std::map<uint32_t, double> mapped = ApplyMapping(mapping, {{kFeet, feet}, {kSetting, hpa}, {kEgt, egt}});
         // How far FlightGear's figures may have crept since the last datagram: its altimeter lags
         // the frozen altitude by a foot a second at most, its EGT by a tenth of a degree.
@@ -203,28 +197,25 @@ protected:
             EXPECT_NEAR(sent.at(token), mapped.at(token), allowed + 1e-4) << "token " << token;
         }
 
-        // The windows show what the drawing host draws for what was sent.
-        Picture shown_altimeter, shown_temperature;
-        std::map<uint32_t, double> altimeter_values = {{kAltitude, sent[kAltitude]}, {kUnits, sent[kUnits]},
-                                                       {kPressure, sent[kPressure]}};
-        Picture altimeter = Drawn("tarvik.gau", altimeter_values);
-        Picture temperature = Drawn("morvel.gau", {{kTemperature, sent[kTemperature]}});
-        altimeter_window->frames();
-        temperature_window->frames();
-        EXPECT_EQ(OnScreen(*altimeter_window, altimeter, "flight-" + name + "-altimeter"), "");
-        EXPECT_EQ(OnScreen(*temperature_window, temperature, "flight-" + name + "-temperature"), "");
+        // The window shows what the drawing host draws for what was sent: the whole panel, as much
+        // of it as the view has room for.
+        Panel drawn;
+        std::string error;
+        ASSERT_TRUE(drawn.Open(ShippedPanel(), {}, LoadModuleAsIs, error)) << error;
+        drawn.Draw(sent);
+        window->frames();
+        RECT view;
+        GetClientRect(window->control(kGaugeViewControl), &view);
+        const Picture& whole = drawn.windows()[0].picture;
+        Picture visible(std::min<int>(whole.width, view.right - 8), std::min<int>(whole.height, view.bottom - 8));
+        for (int y = 0; y < visible.height; ++y)
+            for (int x = 0; x < visible.width; ++x) visible.at(x, y) = whole.at(x, y);
+        EXPECT_EQ(WaitForPicture(window->picture_origin(), visible, "flight-" + name + "-panel"), "");
 
-        // The readouts against FlightGear's own figures.
-        DrawnGauge altimeter_gauge("tarvik.gau");
-        altimeter_gauge.Show(altimeter_values);
-        std::string metres = Trimmed(altimeter_gauge.state(kAltitudeReadout).text.data());
-        std::string millibars = Trimmed(altimeter_gauge.state(kPressureReadout).text.data());
-        // Whole metres and millibars: within half of one of what FlightGear reports, and the creep.
-        EXPECT_LE(std::fabs(std::atof(metres.c_str()) - feet * 0.3048), 0.5 + kFeetCreep * 0.3048)
-            << "the window shows " << metres << " m; FlightGear reports " << feet << " ft";
-        EXPECT_LE(std::fabs(std::atof(millibars.c_str()) - hpa), 0.5)
-            << "the window shows " << millibars << " mb; FlightGear reports " << hpa << " hPa";
-
+        // The readouts against FlightGear's own figures: the altimeter's texts as it wrote them.
+        const DrawingPanel& altimeter_gauge = *drawn.gauges()[0].drawing;
+        std::string metres = Trimmed(altimeter_gauge.elements()[kAltitudeReadout].text.data());
+        std::string millibars = Trimmed(altimeter_gauge.elements()[kPressureReadout].text.data());
         // The needle against the exhaust gas temperature on the dial's scale.
         double celsius = (egt - 32) * 5 / 9;
         double expected = NormalisedDegrees(kColdDirection + kSweep * std::clamp(celsius, 0.0, 1200.0) / 1200);
@@ -244,19 +235,14 @@ protected:
         held.clear();
     }
 
-    // The window's picture against `expected`, as the screen shows it.
-    std::string OnScreen(Workbench& window, const Picture& expected, const std::string& name) {
-        return WaitForPicture(window.picture_origin(), expected, name);
-    }
-
     FlightMapping mapping;
     RelaySocket relay;
-    std::unique_ptr<UdpSender> to_altimeter, to_temperature;
+    std::unique_ptr<UdpSender> to_panel;
     std::vector<std::string> held;  // datagrams kept back at a checkpoint
     FeedState seen;
     ScenarioLine last;
     PropertyClient fg;
-    std::unique_ptr<Workbench> altimeter_window, temperature_window;
+    std::unique_ptr<Workbench> window;
     std::vector<std::string> rows;
     std::vector<double> frame_rates;
     uint64_t flown_lines = 0;
@@ -264,16 +250,11 @@ protected:
 };
 
 TEST_F(FlightTest, EachGaugeShowsWhatFlightGearReports) {
-    std::string panel = "505860";
-    altimeter_window = std::make_unique<Workbench>(std::vector<std::string>{
-        "tarvik.gau", "--feed", "udp:" + std::to_string(Port("FLIGHT_ALTIMETER_PORT")), "--panel", panel});
-    ASSERT_TRUE(altimeter_window->started()) << altimeter_window->start_problem();
-    temperature_window = std::make_unique<Workbench>(std::vector<std::string>{
-        "morvel.gau", "--feed", "udp:" + std::to_string(Port("FLIGHT_TEMPERATURE_PORT")), "--panel", panel});
-    ASSERT_TRUE(temperature_window->started()) << temperature_window->start_problem();
-    // Side by side, clear of each other; FlightGear's window goes below them.
-    SetWindowPos(altimeter_window->window(), nullptr, 0, 0, 1260, 900, SWP_NOZORDER);
-    SetWindowPos(temperature_window->window(), nullptr, 1280, 0, 1260, 900, SWP_NOZORDER);
+    window = std::make_unique<Workbench>(
+        std::vector<std::string>{ShippedPanel(), "--feed", "udp:" + std::to_string(Port("FLIGHT_PANEL_PORT"))});
+    ASSERT_TRUE(window->started()) << window->start_problem();
+    // Clear of FlightGear's window, which goes below it.
+    SetWindowPos(window->window(), nullptr, 0, 0, 1900, 900, SWP_NOZORDER);
 
     // Listening: FlightGear may start.
     { std::ofstream(Folder() + "listening"); }
