@@ -1,6 +1,7 @@
 # The README's pictures in docs/ (and the gauge guide's), drawn by the previewer and gauge-panel
 # from the modules just built: the contact sheets (scripts/contact-sheets.sh), the animations
-# (scripts/docs-animations.sh) and the shipped panel (scripts/docs-panel.sh). Each is a
+# (scripts/docs-animations.sh), the shipped panel (scripts/docs-panel.sh) and the recorded flight on
+# it (scripts/docs-flight.sh). Each is a
 # build step that runs only when what it is drawn from changes (the modules, the previewer, the
 # script, its scenarios), so that a build with nothing new to draw does no work. The pictures are
 # committed; a fresh clone draws them again, byte for byte the same.
@@ -42,6 +43,16 @@ add_custom_command(
   JOB_POOL docs_pictures
   COMMENT "Drawing docs/panel.png"
   VERBATIM)
-add_custom_target(docs_pictures ALL DEPENDS ${docs}/panel.png
+# The recorded flight on the shipped panel, as a time-lapse.
+add_custom_command(
+  OUTPUT ${docs}/flight.png
+  COMMAND bash ${scripts}/docs-flight.sh
+  DEPENDS ${scripts}/docs-flight.sh ${CMAKE_SOURCE_DIR}/scenarios/flight-c172p.txt
+          ${CMAKE_SOURCE_DIR}/panels/demo/panel.cfg ${CMAKE_SOURCE_DIR}/panels/demo/background.bmp
+          tarvik morvel vsi starter gauge-panel ${scripts}/gauge-panel
+  JOB_POOL docs_pictures
+  COMMENT "Drawing docs/flight.png"
+  VERBATIM)
+add_custom_target(docs_pictures ALL DEPENDS ${docs}/panel.png ${docs}/flight.png
   ${docs}/altimeter-sheet.png ${docs}/temperature-sheet.png ${docs}/vsi-sheet.png
   ${docs}/altimeter-climb.png ${docs}/temperature-ramp.png)

@@ -24,28 +24,46 @@ rm -f "$folder/listening" "$folder/flight-readings.md" "$folder/flight-figures.t
 status=0
 
 # ---- the readings -------------------------------------------------------------------------------
-export FLIGHT_PROPS_PORT FLIGHT_PANEL_PORT FLIGHT_CHECK_PORT
-FLIGHT_PROPS_PORT="$(fg_free_port tcp)"
-FLIGHT_PANEL_PORT="$(fg_free_port udp)"
-FLIGHT_CHECK_PORT="$(fg_free_port udp)"
-bash scripts/in-wine-session.sh ctest --preset windows -L flight --output-on-failure &
-readings=$!
-trap 'fg_stop; kill "$readings" 2>/dev/null || true' EXIT
-# FlightGear starts once the windows and the test's own port listen.
-for _ in $(seq 1 600); do
-  [ -f "$folder/listening" ] || ! kill -0 "$readings" 2>/dev/null && break
-  sleep 0.2
-done
-if [ -f "$folder/listening" ]; then
-  echo "flight-test: starting FlightGear (its log is build/flight/flightgear-test.log)"
-  # Below the window, whose picture the test takes from the screen.
-  # The feed goes to the test, which hands it on to the windows.
-  FG_WINDOW_X=0 FG_WINDOW_Y=920 fg_start "$work/flightgear-test.log" "$FLIGHT_PROPS_PORT" 9843 \
-    "$FLIGHT_CHECK_PORT:30"
+# One flight: the test program (tests/flight/) and FlightGear, on fresh ports. Its output is kept in
+# build/flight/readings.log, its status in build/flight/readings.status.
+fly_readings() {
+  rm -f "$folder/listening" "$work/readings.status"
+  export FLIGHT_PROPS_PORT FLIGHT_PANEL_PORT FLIGHT_CHECK_PORT
+  FLIGHT_PROPS_PORT="$(fg_free_port tcp)"
+  FLIGHT_PANEL_PORT="$(fg_free_port udp)"
+  FLIGHT_CHECK_PORT="$(fg_free_port udp)"
+  { bash scripts/in-wine-session.sh ctest --preset windows -L flight --output-on-failure
+    echo $? >"$work/readings.status"; } 2>&1 | tee "$work/readings.log" &
+  local readings=$!
+  trap 'fg_stop; kill "$readings" 2>/dev/null || true' EXIT
+  # FlightGear starts once the window and the test's own port listen.
+  for _ in $(seq 1 600); do
+    [ -f "$folder/listening" ] || ! kill -0 "$readings" 2>/dev/null && break
+    sleep 0.2
+  done
+  if [ -f "$folder/listening" ]; then
+    echo "flight-test: starting FlightGear (its log is build/flight/flightgear-test.log)"
+    # Below the window, whose picture the test takes from the screen.
+    # The feed goes to the test, which hands it on to the window.
+    FG_WINDOW_X=0 FG_WINDOW_Y=920 fg_start "$work/flightgear-test.log" "$FLIGHT_PROPS_PORT" 9843 \
+      "$FLIGHT_CHECK_PORT:30"
+  fi
+  wait "$readings"
+  fg_stop
+  trap - EXIT
+  [ "$(cat "$work/readings.status" 2>/dev/null)" = 0 ]
+}
+if ! fly_readings; then
+  # A test program that ended without a word of its own (no gtest verdict) met no assertion: it
+  # was ended from outside, as was seen once while FlightGear was starting. One more flight says
+  # whether the gauges were at fault; a failed check stands as it is.
+  if grep -q '^\[  \(PASSED\|FAILED\)  \]' "$work/readings.log"; then
+    status=1
+  else
+    echo "flight-test: the test program ended without a verdict while FlightGear flew; flying once more"
+    fly_readings || status=1
+  fi
 fi
-wait "$readings" || status=1
-fg_stop
-trap - EXIT
 if [ -f "$folder/flight-readings.md" ]; then
   echo "flight-test: what FlightGear reported and what each gauge showed:"
   cat "$folder/flight-readings.md"

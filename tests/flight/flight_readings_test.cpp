@@ -198,24 +198,33 @@ protected:
         }
 
         // The window shows what the drawing host draws for what was sent: the whole panel, as much
-        // of it as the view has room for.
-        Panel drawn;
-        std::string error;
-        ASSERT_TRUE(drawn.Open(ShippedPanel(), {}, LoadModuleAsIs, error)) << error;
-        drawn.Draw(sent);
-        window->frames();
-        RECT view;
-        GetClientRect(window->control(kGaugeViewControl), &view);
-        const Picture& whole = drawn.windows()[0].picture;
-        Picture visible(std::min<int>(whole.width, view.right - 8), std::min<int>(whole.height, view.bottom - 8));
-        for (int y = 0; y < visible.height; ++y)
-            for (int x = 0; x < visible.width; ++x) visible.at(x, y) = whole.at(x, y);
-        EXPECT_EQ(WaitForPicture(window->picture_origin(), visible, "flight-" + name + "-panel"), "");
+        // of it as the view has room for. (Closed again before the temperature gauge is drawn alone
+        // below: a module's gauge can be alive once at a time.)
+        std::string metres, millibars;
+        {
+            Panel drawn;
+            std::string error;
+            ASSERT_TRUE(drawn.Open(ShippedPanel(), {}, LoadModuleAsIs, error)) << error;
+            drawn.Draw(sent);
+            window->frames();
+            RECT view;
+            GetClientRect(window->control(kGaugeViewControl), &view);
+            const Picture& whole = drawn.windows()[0].picture;
+            Picture visible(std::min<int>(whole.width, view.right - 8), std::min<int>(whole.height, view.bottom - 8));
+            for (int y = 0; y < visible.height; ++y)
+                for (int x = 0; x < visible.width; ++x) visible.at(x, y) = whole.at(x, y);
+            EXPECT_EQ(WaitForPicture(window->picture_origin(), visible, "flight-" + name + "-panel"), "");
+            // The readouts against FlightGear's own figures: the altimeter's texts as it wrote them.
+            const DrawingPanel& altimeter = *drawn.gauges()[0].drawing;
+            metres = Trimmed(altimeter.elements().at(kAltitudeReadout).text.data());
+            millibars = Trimmed(altimeter.elements().at(kPressureReadout).text.data());
+        }
+        // Whole metres and millibars: within half of one of what FlightGear reports, and the creep.
+        EXPECT_LE(std::fabs(std::atof(metres.c_str()) - feet * 0.3048), 0.5 + kFeetCreep * 0.3048)
+            << "the window shows " << metres << " m; FlightGear reports " << feet << " ft";
+        EXPECT_LE(std::fabs(std::atof(millibars.c_str()) - hpa), 0.5)
+            << "the window shows " << millibars << " mb; FlightGear reports " << hpa << " hPa";
 
-        // The readouts against FlightGear's own figures: the altimeter's texts as it wrote them.
-        const DrawingPanel& altimeter_gauge = *drawn.gauges()[0].drawing;
-        std::string metres = Trimmed(altimeter_gauge.elements()[kAltitudeReadout].text.data());
-        std::string millibars = Trimmed(altimeter_gauge.elements()[kPressureReadout].text.data());
         // The needle against the exhaust gas temperature on the dial's scale.
         double celsius = (egt - 32) * 5 / 9;
         double expected = NormalisedDegrees(kColdDirection + kSweep * std::clamp(celsius, 0.0, 1200.0) / 1200);
