@@ -37,11 +37,18 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         return run;
     }
     CloseHandle(write_end);
+    // Read until the program has ended, not until the pipe is closed: a program that is the first to
+    // need Wine's desktop starts it, and the desktop, which stays, inherits the program's handles,
+    // the pipe's write end among them.
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        run.output.append(buffer, got);
-    WaitForSingleObject(process.hProcess, INFINITE);
+    auto drain = [&] {
+        DWORD waiting = 0, got = 0;
+        while (PeekNamedPipe(read_end, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0 &&
+               ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            run.output.append(buffer, got);
+    };
+    while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) drain();
+    drain();
     GetExitCodeProcess(process.hProcess, &run.status);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);

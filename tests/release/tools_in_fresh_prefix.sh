@@ -376,7 +376,8 @@ panel() {
   done
   if [[ "$title" == "gauge-workbench — panel.cfg"* ]]; then ok "gauge-panel.exe without -o opened the panel: '$title'"
   else fail "gauge-panel.exe without -o opened no workbench window on the panel (title '$title')"; fi
-  [ -n "$window" ] && DISPLAY="$(cat "$folder/display")" xdotool windowclose "$window" 2>/dev/null
+  # Closed as Windows closes a program: gauge-panel.exe ends with the workbench it started.
+  in_prefix wine taskkill /IM gauge-workbench.exe >/dev/null 2>&1
   wait "$live" 2>/dev/null
 }
 
