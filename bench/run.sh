@@ -118,8 +118,9 @@ slowest_build_steps() {
     awk -v preset="$preset" -v top="$(cd "$dir" && pwd)/" 'NR > 1 && !seen[$4]++ {
         out = $4; if (index(out, top) == 1) out = substr(out, length(top) + 1)
         printf "%s\t%s\t%.2f\n", preset, out, ($2 - $1) / 1000 }' "$log"
-  done | sort -t"$(printf '\t')" -k3,3 -rn | head -10 |
-    awk -F'\t' '{ printf "| %s | `%s` | %.2f |\n", $1, $2, $3 }'
+  done | sort -t"$(printf '\t')" -k3,3 -rn |
+    # The first ten, read to the end (head would leave sort writing into a closed pipe).
+    awk -F'\t' 'NR <= 10 { printf "| %s | `%s` | %.2f |\n", $1, $2, $3 }'
 }
 
 # prefix_note NAME: how long creating the Wine prefix took, if NAME's run created it.
