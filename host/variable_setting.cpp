@@ -94,3 +94,15 @@ bool ParseSetting(const std::string& text, uint32_t& token, double& value, std::
     }
     return ParseValue(text.substr(equals + 1), value, why, beyond_range);
 }
+
+bool TakeSetOption(const std::string& setting, std::map<uint32_t, double>& values, std::string& error) {
+    uint32_t token = 0;
+    double value = 0;
+    std::string why;
+    if (!ParseSetting(setting, token, value, why)) {
+        error = "--set " + setting + ": " + why;
+        return false;
+    }
+    values[token] = value;
+    return true;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 // A token: decimal digits only, at most 4294967295.
@@ -19,3 +20,7 @@ bool ParseValue(const std::string& text, double& value, std::string& why,
 // "TOKEN=VALUE" as a whole. On failure `why` says what is wrong with it, without repeating it.
 bool ParseSetting(const std::string& text, uint32_t& token, double& value, std::string& why,
                   bool* beyond_range = nullptr);
+
+// A command line's --set: `setting` parsed into `values`; on failure `error` is the whole message
+// ("--set 74=12abc: ...").
+bool TakeSetOption(const std::string& setting, std::map<uint32_t, double>& values, std::string& error);

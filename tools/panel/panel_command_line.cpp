@@ -60,15 +60,7 @@ bool ParsePanelCommandLine(const std::vector<std::string>& args, PanelRequest& r
             request.gauges.push_back(args[++i]);
         } else if (arg == "--set") {
             if (!needs_value(i)) return false;
-            const std::string& setting = args[++i];
-            uint32_t token = 0;
-            double value = 0;
-            std::string why;
-            if (!ParseSetting(setting, token, value, why)) {
-                error = "--set " + setting + ": " + why;
-                return false;
-            }
-            request.values[token] = value;
+            if (!TakeSetOption(args[++i], request.values, error)) return false;
         } else if (arg == "--scenario") {
             if (!needs_value(i)) return false;
             request.scenario = args[++i];

@@ -64,15 +64,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, PreviewRequest& requ
             request.list_variables = true;
         } else if (arg == "--set") {
             if (!needs_value(i)) return false;
-            const std::string& setting = args[++i];
-            uint32_t token = 0;
-            double value = 0;
-            std::string why;
-            if (!ParseSetting(setting, token, value, why)) {
-                error = "--set " + setting + ": " + why;
-                return false;
-            }
-            (request.frames.empty() ? request.values : request.frames.back().values)[token] = value;
+            auto& values = request.frames.empty() ? request.values : request.frames.back().values;
+            if (!TakeSetOption(args[++i], values, error)) return false;
         } else if (arg == "--frame") {
             if (!needs_value(i)) return false;
             request.frames.push_back({args[++i], {}});

@@ -52,15 +52,7 @@ bool ParseWorkbenchOptions(const std::vector<std::string>& args, WorkbenchOption
             return true;
         } else if (arg == "--set") {
             if (!needs_value(i)) return false;
-            const std::string& setting = args[++i];
-            uint32_t token = 0;
-            double value = 0;
-            std::string why;
-            if (!ParseSetting(setting, token, value, why)) {
-                error = "--set " + setting + ": " + why;
-                return false;
-            }
-            options.values[token] = value;
+            if (!TakeSetOption(args[++i], options.values, error)) return false;
         } else if (arg == "--zoom") {
             if (!needs_value(i)) return false;
             const std::string& zoom = args[++i];
