@@ -5,7 +5,6 @@
 
 #include "drawing_bitmap.h"
 #include "drawing_layout_check.h"
-#include "drawing_scale.h"
 
 namespace {
 
@@ -94,13 +93,9 @@ const GaugeHeader* FindGaugeNamed(const GaugeModule& module, const std::string& 
 void LayGauge(const PanelGauge& gauge, Picture& window) {
     if (!gauge.drawing) return;
     int width = gauge.place.right - gauge.place.left, height = gauge.place.bottom - gauge.place.top;
-    if (gauge.picture().pixels.empty()) {
-        // It faulted before it drew anything: its place is marked alone.
-    } else if (gauge.scaled()) {
-        LayOver(ScaledPicture(gauge.picture(), width, height), window, gauge.place.left, gauge.place.top);
-    } else {
-        LayOver(gauge.picture(), window, gauge.place.left, gauge.place.top);
-    }
+    // A gauge draws at its place's size (DrawAtSize); one that faulted before it drew anything has
+    // no picture, and its place is marked alone.
+    if (!gauge.picture().pixels.empty()) LayOver(gauge.picture(), window, gauge.place.left, gauge.place.top);
     if (!gauge.stopped()) return;
     // Stopped: its last picture under a red frame and a red hatch, so that nobody reads it as live.
     for (int y = std::max<LONG>(gauge.place.top, 0); y < std::min<LONG>(gauge.place.bottom, window.height); ++y)

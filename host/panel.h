@@ -55,9 +55,6 @@ struct PanelGauge {
     // The last picture it drew whole, at its own size: a fault stops a frame before its drawing.
     const Picture& picture() const { return drawing->picture(); }
     bool stopped() const { return drawing && drawing->fault().has_value(); }
-    bool scaled() const {
-        return place.right - place.left != picture().width || place.bottom - place.top != picture().height;
-    }
     // "tarvik!Altimeter (panel.cfg:4)", or the gauge's name alone in a panel of one.
     std::string label;
 };
@@ -129,5 +126,5 @@ private:
     bool module_at_fault_ = false;
 };
 
-// Lays `gauge` on `window` at its place, scaled to it, and marks it when it has stopped.
+// Lays `gauge` on `window` at its place, and marks it when it has stopped.
 void LayGauge(const PanelGauge& gauge, Picture& window);
