@@ -9,7 +9,7 @@
 #
 #   preview.png     what gauge-preview.exe writes for a contact sheet of the altimeter
 #   workbench.png   gauge-workbench.exe's window on the altimeter, its mouse areas drawn
-#   inspect.png     a Command Prompt window after gauge-inspect.exe read a renamed module
+#   module-report.png  a Command Prompt window after gauge-inspect.exe read a renamed module
 #   panel.png       what gauge-panel.exe writes for the shipped panel, copied with its modules
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -90,5 +90,5 @@ DISPLAY="$display" xdotool windowfocus "$window"
 sleep 0.5
 DISPLAY="$display" xdotool type --delay 15 'gauge-inspect.exe "C:\My gauges\my altimeter.gau"'
 DISPLAY="$display" xdotool key Return
-take_window "$window" "$out/inspect.png"
-echo "tools-pictures: drew $out/preview.png, $out/workbench.png, $out/inspect.png, $out/panel.png"
+take_window "$window" "$out/module-report.png"
+echo "tools-pictures: drew $out/preview.png, $out/workbench.png, $out/module-report.png, $out/panel.png"
